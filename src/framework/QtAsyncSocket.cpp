@@ -1,0 +1,90 @@
+#include "framework/QtAsyncSocket.h"
+
+#include <QAbstractSocket>
+#include <QString>
+#include <QTcpSocket>
+
+namespace {
+int ErrorNumber(QAbstractSocket::SocketError error)
+{
+    // Never 0: 0 means success to the core.
+    return error < 0 ? 1000 : static_cast<int>(error) + 1;
+}
+}  // namespace
+
+QtAsyncSocket::QtAsyncSocket(ISocketEvents& events) : events_(events), socket_(new QTcpSocket)
+{
+    // Each handler touches this object only before calling the core, which
+    // may destroy it.
+    QObject::connect(socket_, &QTcpSocket::connected, socket_, [this] {
+        connected_ = true;
+        events_.OnSocketConnected(0);
+    });
+    QObject::connect(socket_, &QTcpSocket::readyRead, socket_, [this] {
+        if (!finished_)
+            events_.OnSocketDataReady(0);
+    });
+    QObject::connect(socket_, &QTcpSocket::disconnected, socket_, [this] {
+        if (finished_ || !connected_)
+            return;
+        finished_ = true;
+        events_.OnSocketClosed(0);
+    });
+    QObject::connect(socket_, &QTcpSocket::errorOccurred, socket_, [this](QAbstractSocket::SocketError error) {
+        if (finished_)
+            return;
+        if (!connected_) {
+            finished_ = true;
+            events_.OnSocketConnected(ErrorNumber(error));
+        } else if (error != QAbstractSocket::RemoteHostClosedError) {
+            // A remote close is reported by disconnected(); anything else is
+            // a failed receive.
+            finished_ = true;
+            events_.OnSocketDataReady(ErrorNumber(error));
+        }
+    });
+}
+
+QtAsyncSocket::~QtAsyncSocket()
+{
+    QObject::disconnect(socket_, nullptr, nullptr, nullptr);
+    socket_->abort();
+    socket_->deleteLater();
+}
+
+bool QtAsyncSocket::Connect(const std::string& host, std::uint16_t port)
+{
+    // Resolution and connection are asynchronous; a failure arrives as a
+    // connect-completed notification with an error (possibly from inside
+    // this call, after which this object must not be touched).
+    socket_->connectToHost(QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size())), port);
+    return true;
+}
+
+long long QtAsyncSocket::Send(const char* data, std::size_t size)
+{
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return -1;
+    return socket_->write(data, static_cast<qint64>(size));
+}
+
+std::size_t QtAsyncSocket::BytesWaiting() const
+{
+    return static_cast<std::size_t>(socket_->bytesAvailable());
+}
+
+long long QtAsyncSocket::Receive(char* data, std::size_t size)
+{
+    return socket_->read(data, static_cast<qint64>(size));
+}
+
+std::unique_ptr<IPlatformSocket> QtSocketFactory::CreateSocket(ISocketEvents& events)
+{
+    return std::make_unique<QtAsyncSocket>(events);
+}
+
+void QtSocketFactory::Install()
+{
+    static QtSocketFactory factory;
+    CAsyncSocket::SetFactory(&factory);
+}

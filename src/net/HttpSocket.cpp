@@ -1,0 +1,223 @@
+#include "net/HttpSocket.h"
+
+#include <cstring>
+#include <vector>
+
+CHttpSocket::~CHttpSocket() = default;
+
+void CHttpSocket::Connect(const std::string& host, std::uint16_t port, const ProxySettings& proxy)
+{
+    host_ = host;
+    port_ = port;
+    proxy_ = proxy;
+    lineMode_ = proxy_.useProxy ? proxy_.directHttp : 1;
+    ClearBuffer();
+    if (!Create()) {
+        OnClosed(ReasonConnectFailed);
+        return;
+    }
+    const bool started = proxy_.useProxy ? ConnectTo(proxy_.host, proxy_.port) : ConnectTo(host_, port_);
+    if (!started)
+        Close(ReasonConnectFailed);
+}
+
+void CHttpSocket::Close(int reason)
+{
+    CloseSocket();
+    ClearBuffer();
+    ++generation_;
+    OnClosed(reason);
+}
+
+bool CHttpSocket::SendText(const std::string& text)
+{
+    if (Send(text.data(), text.size()) < 0) {
+        Close(ReasonSendFailed);
+        return false;
+    }
+    OnRawSent(text);
+    return true;
+}
+
+bool CHttpSocket::SendRequest(const std::string& host, const std::string& referer, const std::string& path,
+                              const std::string& cookie, const std::string& body)
+{
+    return SendText(BuildRequest(host, referer, path, cookie, body, proxy_));
+}
+
+std::string CHttpSocket::BuildRequest(const std::string& host, const std::string& referer,
+                                      const std::string& path, const std::string& cookie,
+                                      const std::string& body, const ProxySettings& proxy)
+{
+    const char* method = body.empty() ? "GET " : "POST ";
+    std::string r;
+    r.reserve(384 + host.size() * 3 + path.size() * 2 + referer.size() + cookie.size() + body.size());
+    r += method;
+    if (proxy.useProxy) {
+        r += "http://";
+        r += host;
+        r += path;
+        r += " HTTP/1.0\r\n";
+        r += "Pragma: no-cache\r\n";
+        r += "Proxy-Connection: Keep-Alive\r\n";
+    } else {
+        r += path;
+        r += " HTTP/1.1\r\n";
+    }
+    r += "Referer: http://";
+    r += host;
+    r += referer.empty() ? path : referer;
+    r += "\r\n";
+    r += "Content-Type: application/x-www-form-urlencoded\r\n";
+    r += "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows 98; Win 9x 4.90)\r\n";
+    r += "Accept: */*\r\n";
+    r += "Accept-Language: fr\r\n";
+    r += "Host: ";
+    r += host;
+    r += "\r\n";
+    if (!body.empty()) {
+        r += "Content-Length: ";
+        r += std::to_string(body.size());
+        r += "\r\n";
+    }
+    if (!cookie.empty()) {
+        r += "Cookie: ";
+        r += cookie;
+        r += "\r\n";
+    }
+    r += "\r\n";
+    r += body;
+    return r;
+}
+
+std::string CHttpSocket::BuildConnectRequest(const std::string& host, std::uint16_t port)
+{
+    return "CONNECT " + host + ":" + std::to_string(port) + " HTTP/1.0\r\n\r\n";
+}
+
+void CHttpSocket::SplitHostPort(const std::string& text, std::uint16_t defaultPort, std::string& host,
+                                std::uint16_t& port)
+{
+    host = text;
+    port = defaultPort;
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos)
+        return;
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5)
+        return;
+    unsigned long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (value == 0 || value > 65535)
+        return;
+    host = text.substr(0, colon);
+    port = static_cast<std::uint16_t>(value);
+}
+
+std::string_view CHttpSocket::PendingBytes() const
+{
+    return std::string_view(buffer_).substr(start_);
+}
+
+void CHttpSocket::ClearBuffer()
+{
+    buffer_.clear();
+    start_ = 0;
+    scanned_ = 0;
+}
+
+void CHttpSocket::ProcessReceived(const char* data, std::size_t size)
+{
+    if (const void* nul = size ? std::memchr(data, 0, size) : nullptr)
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+
+    const auto generation = generation_;
+    OnRawReceived(std::string(data, size));
+    if (generation_ != generation)
+        return;  // the hook closed the connection: the chunk belongs to nothing
+
+    buffer_.append(data, size);
+    for (;;) {
+        const std::size_t from = start_ + scanned_;
+        const void* lf = std::memchr(buffer_.data() + from, '\n', buffer_.size() - from);
+        if (lf == nullptr) {
+            scanned_ = buffer_.size() - start_;
+            break;
+        }
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+        if (lineMode_)
+            OnLine(buffer_.substr(start_, end - start_));
+        else
+            TunnelCheck();
+        if (generation_ != generation)
+            return;  // closed (and perhaps reconnected) by the handler: its buffer is gone
+        start_ = end + 1;
+        scanned_ = 0;
+    }
+    // Compact once per chunk, so that a burst of lines costs time linear in its bytes.
+    if (start_ != 0) {
+        buffer_.erase(0, start_);
+        start_ = 0;
+    }
+    if (buffer_.size() > kMaxPendingBytes)
+        Close(ReasonReceiveFailed);
+}
+
+void CHttpSocket::TunnelCheck()
+{
+    if (PendingBytes().find(" 200 ") != std::string_view::npos) {
+        lineMode_ = 1;
+        OnConnected();
+    } else {
+        Close(ReasonProxyRefused);
+    }
+}
+
+void CHttpSocket::OnReceive(int error)
+{
+    if (error != 0) {
+        const auto generation = generation_;
+        OnLine(std::string(PendingBytes()));
+        if (generation_ == generation)
+            Close(ReasonReceiveFailed);
+        return;
+    }
+    const std::size_t waiting = BytesWaiting();
+    if (waiting == 0)
+        return;
+    std::vector<char> chunk(waiting);
+    const long long got = Receive(chunk.data(), chunk.size());
+    if (got < 0) {
+        Close(ReasonReceiveFailed);
+        return;
+    }
+    ProcessReceived(chunk.data(), static_cast<std::size_t>(got));
+}
+
+void CHttpSocket::OnConnect(int error)
+{
+    if (error != 0) {
+        Close(ReasonConnectFailed);
+        return;
+    }
+    ClearBuffer();
+    if (proxy_.useProxy && !proxy_.directHttp)
+        SendText(BuildConnectRequest(host_, port_));
+    else
+        OnConnected();
+}
+
+void CHttpSocket::OnClose(int)
+{
+    Close(ReasonNormalEnd);
+}
+
+void CHttpSocket::OnLine(const std::string&) {}
+void CHttpSocket::OnClosed(int) {}
+void CHttpSocket::OnConnected() {}
+void CHttpSocket::OnRawReceived(const std::string&) {}
+void CHttpSocket::OnRawSent(const std::string&) {}
