@@ -34,7 +34,7 @@ public:
     {
         if (!server_.hasPendingConnections())
             server_.waitForNewConnection(0);
-        static_cast<void>(static_cast<void>(QTest::qWaitFor([this] { return server_.hasPendingConnections(); }, timeoutMs));
+        static_cast<void>(QTest::qWaitFor([this] { return server_.hasPendingConnections(); }, timeoutMs));
         QTcpSocket* s = server_.nextPendingConnection();
         return s;
     }
