@@ -1,0 +1,331 @@
+#include "config/IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Reads the whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& fileName, std::string& content)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string data;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    content.swap(data);
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces fileName with data without ever leaving it truncated: the data
+// goes to a new file in the same directory, is flushed to disk, and is
+// renamed over fileName. On failure fileName is untouched and the temporary
+// file is removed.
+bool WriteFileAtomically(const std::string& name, const std::string& data)
+{
+    static std::atomic<unsigned> counter{0};
+    // A symbolic link stays a link: its target is the file replaced.
+    std::string fileName = name;
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
+            fileName = resolved;
+            std::free(resolved);
+        }
+    }
+    const std::string::size_type slash = fileName.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".")
+                                  : slash == 0                ? std::string("/")
+                                                              : fileName.substr(0, slash);
+
+    std::string tempName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName = fileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    // Keep the permissions of the file being replaced.
+    struct stat old {};
+    if (::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        (void)::fchmod(fd, old.st_mode & 07777);
+
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempName.c_str(), fileName.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.c_str());
+        return false;
+    }
+
+    // Make the rename itself durable; the new file is in place either way.
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+} // namespace
+
+bool IniFile::EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+int IniFile::ParseInt(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<std::int64_t>(INT_MAX) + 1)
+            value = static_cast<std::int64_t>(INT_MAX) + 1; // clamp, keep reading digits
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool IniFile::Load(const std::string& fileName)
+{
+    std::string content;
+    if (!ReadWholeFile(fileName, content))
+        return false;
+
+    Clear();
+    Section* current = nullptr;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        const bool hasLineFeed = end != std::string::npos;
+        if (!hasLineFeed)
+            end = content.size();
+        std::size_t length = end - start;
+        if (hasLineFeed && length > 0 && content[end - 1] == '\r')
+            --length; // text mode: CR LF reads as LF
+        const std::string line = content.substr(start, length);
+        start = hasLineFeed ? end + 1 : end;
+
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            m_sections.push_back(Section{line.substr(1, line.size() - 2), {}});
+            current = &m_sections.back();
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue; // lines without "=" (blank ones too) are ignored
+        if (current == nullptr) {
+            m_sections.push_back(Section{std::string(), {}});
+            current = &m_sections.back();
+        }
+        current->entries.push_back(Entry{line.substr(0, equals), line.substr(equals + 1)});
+    }
+    return true;
+}
+
+std::string IniFile::ToText() const
+{
+    std::string text;
+    for (const Section& section : m_sections) {
+        text += '[';
+        text += section.name;
+        text += ']';
+        text += kLineEnd;
+        for (const Entry& entry : section.entries) {
+            text += entry.key;
+            text += '=';
+            text += entry.value;
+            text += kLineEnd;
+        }
+        text += kLineEnd;
+    }
+    return text;
+}
+
+bool IniFile::Save(const std::string& fileName) const
+{
+    return WriteFileAtomically(fileName, ToText());
+}
+
+void IniFile::Clear()
+{
+    m_sections.clear();
+}
+
+int IniFile::GetSectionNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    for (const Section& section : m_sections)
+        names.push_back(section.name);
+    return static_cast<int>(names.size());
+}
+
+const IniFile::Section* IniFile::FindSection(const std::string& name) const
+{
+    for (const Section& s : m_sections) {
+        if (EqualsNoCase(s.name, name))
+            return &s;
+    }
+    return nullptr;
+}
+
+bool IniFile::GetString(const Section& section, const std::string& key, std::string& value)
+{
+    for (const Entry& e : section.entries) {
+        if (EqualsNoCase(e.key, key)) {
+            value = e.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IniFile::GetInt(const Section& section, const std::string& key, int& value)
+{
+    std::string text;
+    if (!GetString(section, key, text))
+        return false;
+    value = ParseInt(text);
+    return true;
+}
+
+bool IniFile::GetPort(const Section& section, const std::string& key, std::uint16_t& value)
+{
+    int number = 0;
+    if (!GetInt(section, key, number))
+        return false;
+    value = static_cast<std::uint16_t>(static_cast<unsigned>(number) & 0xFFFFu);
+    return true;
+}
+
+bool IniFile::GetBool(const Section& section, const std::string& key, bool& value)
+{
+    std::string text;
+    if (!GetString(section, key, text))
+        return false;
+    value = EqualsNoCase(text, "True");
+    return true;
+}
+
+bool IniFile::GetString(const std::string& section, const std::string& key, std::string& value) const
+{
+    const Section* s = FindSection(section);
+    return s != nullptr && GetString(*s, key, value);
+}
+
+bool IniFile::GetInt(const std::string& section, const std::string& key, int& value) const
+{
+    const Section* s = FindSection(section);
+    return s != nullptr && GetInt(*s, key, value);
+}
+
+bool IniFile::GetPort(const std::string& section, const std::string& key, std::uint16_t& value) const
+{
+    const Section* s = FindSection(section);
+    return s != nullptr && GetPort(*s, key, value);
+}
+
+bool IniFile::GetBool(const std::string& section, const std::string& key, bool& value) const
+{
+    const Section* s = FindSection(section);
+    return s != nullptr && GetBool(*s, key, value);
+}
+
+bool IniFile::SetString(const std::string& section, const std::string& key, const std::string& value)
+{
+    Section* target = nullptr;
+    for (Section& s : m_sections) {
+        if (EqualsNoCase(s.name, section)) {
+            target = &s;
+            break;
+        }
+    }
+    if (target == nullptr) {
+        m_sections.push_back(Section{section, {}});
+        target = &m_sections.back();
+    }
+    for (Entry& e : target->entries) {
+        if (EqualsNoCase(e.key, key)) {
+            e.value = value;
+            return false;
+        }
+    }
+    target->entries.push_back(Entry{key, value});
+    return true;
+}
+
+bool IniFile::SetInt(const std::string& section, const std::string& key, int value)
+{
+    return SetString(section, key, std::to_string(value));
+}
+
+bool IniFile::SetBool(const std::string& section, const std::string& key, bool value)
+{
+    return SetString(section, key, value ? "True" : "False");
+}

@@ -1,0 +1,360 @@
+// Part 2.1: the configuration reader and writer (ConfigFile) on Config.ini.
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "FileHelpers.h"
+#include "config/ConfigFile.h"
+
+namespace {
+
+const CMachineKey kKey(0x12345678);
+
+// Lowers the largest file this process may write, with SIGXFSZ ignored, so
+// that a write past the limit fails with EFBIG (even as root); restores both.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
+ConnectionSettings Sample()
+{
+    ConnectionSettings s;
+    s.htmlServer = "www.razovevo.fr";
+    s.chatServer = "chat.razovevo.fr";
+    s.useProxy = true;
+    s.proxyPort = 8080;
+    s.proxyHost = "10.0.0.1";
+    UserProfile p;
+    p.login = "toto";
+    p.password = "secret";
+    p.aliases[0] = AliasEntry{"Toto", 25, 1, "Paris", "Salut=Coucou", false};
+    p.aliases[1] = AliasEntry{"L\xE9" "a", 31, 0, "S\xE8te", "", true};
+    s.profiles.push_back(p);
+    UserProfile q;
+    q.login = "second";
+    s.profiles.push_back(q);
+    return s;
+}
+
+// The whole of Sample() as written, "\n" standing for CR LF.
+const char* const kSampleFile =
+    "[Connection]\n"
+    "IpProxy=10.0.0.1\n"
+    "ServeurCHAT=chat.razovevo.fr\n"
+    "ServeurHTML=www.razovevo.fr\n"
+    "UseProxy=True\n"
+    "PortProxy=8080\n"
+    "\n"
+    "[User0]\n"
+    "Login=toto\n"
+    "Password=3838D919ED94D7D0\n"
+    "0-Pseudo=Toto\n0-Age=25\n0-Sexe=Homme\n0-Ville=Paris\n0-MsgAmis=Salut=Coucou\n0-Invisible=False\n"
+    "1-Pseudo=L\xE9" "a\n1-Age=31\n1-Sexe=Femme\n1-Ville=S\xE8te\n1-MsgAmis=\n1-Invisible=True\n"
+    "2-Pseudo=\n2-Age=0\n2-Sexe=UnKown\n2-Ville=\n2-MsgAmis=\n2-Invisible=False\n"
+    "3-Pseudo=\n3-Age=0\n3-Sexe=UnKown\n3-Ville=\n3-MsgAmis=\n3-Invisible=False\n"
+    "4-Pseudo=\n4-Age=0\n4-Sexe=UnKown\n4-Ville=\n4-MsgAmis=\n4-Invisible=False\n"
+    "5-Pseudo=\n5-Age=0\n5-Sexe=UnKown\n5-Ville=\n5-MsgAmis=\n5-Invisible=False\n"
+    "\n"
+    "[User1]\n"
+    "Login=second\n"
+    "Password=4990\n"
+    "0-Pseudo=\n0-Age=0\n0-Sexe=UnKown\n0-Ville=\n0-MsgAmis=\n0-Invisible=False\n"
+    "1-Pseudo=\n1-Age=0\n1-Sexe=UnKown\n1-Ville=\n1-MsgAmis=\n1-Invisible=False\n"
+    "2-Pseudo=\n2-Age=0\n2-Sexe=UnKown\n2-Ville=\n2-MsgAmis=\n2-Invisible=False\n"
+    "3-Pseudo=\n3-Age=0\n3-Sexe=UnKown\n3-Ville=\n3-MsgAmis=\n3-Invisible=False\n"
+    "4-Pseudo=\n4-Age=0\n4-Sexe=UnKown\n4-Ville=\n4-MsgAmis=\n4-Invisible=False\n"
+    "5-Pseudo=\n5-Age=0\n5-Sexe=UnKown\n5-Ville=\n5-MsgAmis=\n5-Invisible=False\n"
+    "\n";
+
+bool SameAlias(const AliasEntry& a, const AliasEntry& b)
+{
+    return a.pseudo == b.pseudo && a.age == b.age && a.sex == b.sex && a.town == b.town
+        && a.friendsMessage == b.friendsMessage && a.invisible == b.invisible;
+}
+
+bool SameSettings(const ConnectionSettings& a, const ConnectionSettings& b)
+{
+    if (a.htmlServer != b.htmlServer || a.chatServer != b.chatServer || a.useProxy != b.useProxy
+        || a.proxyPort != b.proxyPort || a.proxyHost != b.proxyHost || a.profiles.size() != b.profiles.size())
+        return false;
+    for (std::size_t i = 0; i < a.profiles.size(); ++i) {
+        const UserProfile& p = a.profiles[i];
+        const UserProfile& q = b.profiles[i];
+        if (p.login != q.login || p.password != q.password)
+            return false;
+        for (int j = 0; j < UserProfile::kAliasCount; ++j) {
+            if (!SameAlias(p.aliases[j], q.aliases[j]))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class ConfigFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void writesTheExactFile();
+    void writeThenReadGivesTheSameSettings();
+    void defaultFileIsConfigIniInTheCurrentDirectory();
+    void userSectionsAreReadInFileOrderAndRenumbered();
+    void connectionKeysInOtherCaseAreFound();
+    void keyWithSpacesAroundEqualsIsNotFound();
+    void entryBeforeFirstHeaderIsIgnoredAndDropped();
+    void valueContainingEqualsKeepsTheRest();
+    void unknownSectionsAreDroppedOnWrite();
+    void laterConnectionSectionWinsKeyByKey();
+    void valuesOfTheWrongKindFallBack();
+    void missingFileGivesNoProfilesAndKeepsFields();
+    void passwordFromAnotherMachineIsLost();
+    void writeFailingHalfwayLeavesTheOldFile();
+
+private:
+    QString file(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    ConnectionSettings read(const QByteArray& fileBytes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void ConfigFileTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+ConnectionSettings ConfigFileTest::read(const QByteArray& fileBytes)
+{
+    const QString path = file("Config.ini");
+    ConnectionSettings settings;
+    if (!WriteBytes(path, fileBytes) || !ConfigFile(kKey).ReadSettings(Path(path), settings))
+        qWarning("cannot read the test file");
+    return settings;
+}
+
+void ConfigFileTest::writesTheExactFile()
+{
+    const QString path = file("Config.ini");
+    ConfigFile config(kKey);
+    QVERIFY(config.WriteSettings(Path(path), Sample()));
+    QCOMPARE(ReadBytes(path), Crlf(kSampleFile));
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"Config.ini"});
+}
+
+void ConfigFileTest::writeThenReadGivesTheSameSettings()
+{
+    const QString path = file("Config.ini");
+    QVERIFY(ConfigFile().WriteSettings(Path(path), Sample())); // this machine's key
+    ConnectionSettings back;
+    QVERIFY(ConfigFile().ReadSettings(Path(path), back));
+    QVERIFY(SameSettings(back, Sample()));
+    QCOMPARE(back.profiles[0].password, std::string("secret"));
+}
+
+void ConfigFileTest::defaultFileIsConfigIniInTheCurrentDirectory()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const bool written = ConfigFile(kKey).WriteSettings(ConfigFile::kDefaultFileName, Sample());
+    ConnectionSettings back;
+    const bool read = ConfigFile(kKey).ReadSettings(ConfigFile::kDefaultFileName, back);
+    QDir::setCurrent(previous);
+    QVERIFY(written);
+    QVERIFY(read);
+    QCOMPARE(ReadBytes(file("Config.ini")), Crlf(kSampleFile));
+    QVERIFY(SameSettings(back, Sample()));
+}
+
+void ConfigFileTest::userSectionsAreReadInFileOrderAndRenumbered()
+{
+    const ConnectionSettings s = read(Crlf("[User3]\nLogin=three\n"
+                                           "[Connection]\nServeurHTML=web\n"
+                                           "[User1]\nLogin=one\n"
+                                           "[user7]\nLogin=seven\n"
+                                           "[UserX]\nLogin=x\n"
+                                           "[Use]\nLogin=not a profile\n"
+                                           "[User3]\nLogin=three again\n"));
+    QCOMPARE(s.profiles.size(), std::size_t(5));
+    QCOMPARE(s.profiles[0].login, std::string("three"));
+    QCOMPARE(s.profiles[1].login, std::string("one"));
+    QCOMPARE(s.profiles[2].login, std::string("seven"));
+    QCOMPARE(s.profiles[3].login, std::string("x"));
+    QCOMPARE(s.profiles[4].login, std::string("three again"));
+
+    const QString path = file("Config.ini");
+    QVERIFY(ConfigFile(kKey).WriteSettings(Path(path), s));
+    IniFile written;
+    QVERIFY(written.Load(Path(path)));
+    std::vector<std::string> names;
+    written.GetSectionNames(names);
+    QCOMPARE(names, (std::vector<std::string>{"Connection", "User0", "User1", "User2", "User3", "User4"}));
+    std::string login;
+    QVERIFY(written.GetString("User1", "Login", login));
+    QCOMPARE(login, std::string("one"));
+}
+
+void ConfigFileTest::connectionKeysInOtherCaseAreFound()
+{
+    const ConnectionSettings s = read(Crlf("[connection]\nuseproxy=TRUE\nportproxy=3128\n"
+                                           "ipproxy=proxy\nserveurchat=c\nserveurhtml=h\n"
+                                           "[uSER0]\nlogin=me\n0-pseudo=Moi\n0-SEXE=homme\n"));
+    QVERIFY(s.useProxy);
+    QCOMPARE(s.proxyPort, std::uint16_t(3128));
+    QCOMPARE(s.proxyHost, std::string("proxy"));
+    QCOMPARE(s.chatServer, std::string("c"));
+    QCOMPARE(s.htmlServer, std::string("h"));
+    QCOMPARE(s.profiles.size(), std::size_t(1));
+    QCOMPARE(s.profiles[0].login, std::string("me"));
+    QCOMPARE(s.profiles[0].aliases[0].pseudo, std::string("Moi"));
+    QCOMPARE(s.profiles[0].aliases[0].sex, 1);
+}
+
+void ConfigFileTest::keyWithSpacesAroundEqualsIsNotFound()
+{
+    const ConnectionSettings s = read(Crlf("[Connection]\nUseProxy = True\n[User0]\nLogin = toto\n0-Age = 5\n"));
+    QVERIFY(!s.useProxy);
+    QCOMPARE(s.profiles.size(), std::size_t(1));
+    QCOMPARE(s.profiles[0].login, std::string());
+    QCOMPARE(s.profiles[0].aliases[0].age, 0);
+}
+
+void ConfigFileTest::entryBeforeFirstHeaderIsIgnoredAndDropped()
+{
+    const ConnectionSettings s = read(Crlf("Login=stray\nServeurHTML=stray\n[Connection]\nServeurCHAT=c\n"));
+    QCOMPARE(s.htmlServer, std::string());
+    QCOMPARE(s.chatServer, std::string("c"));
+    QVERIFY(s.profiles.empty());
+
+    const QString path = file("Config.ini");
+    QVERIFY(ConfigFile(kKey).WriteSettings(Path(path), s));
+    QCOMPARE(ReadBytes(path), Crlf("[Connection]\nIpProxy=\nServeurCHAT=c\nServeurHTML=\n"
+                                   "UseProxy=False\nPortProxy=0\n\n"));
+}
+
+void ConfigFileTest::valueContainingEqualsKeepsTheRest()
+{
+    const ConnectionSettings s = read(Crlf("[User0]\n0-MsgAmis=a=b==c=\nLogin==x\n"));
+    QCOMPARE(s.profiles[0].aliases[0].friendsMessage, std::string("a=b==c="));
+    QCOMPARE(s.profiles[0].login, std::string("=x"));
+}
+
+void ConfigFileTest::unknownSectionsAreDroppedOnWrite()
+{
+    const QString path = file("Config.ini");
+    QVERIFY(WriteBytes(path, Crlf("[Fenetre]\nx=1\n[Connection]\nServeurHTML=h\nExtra=1\n[]\nk=v\n")));
+    ConfigFile config(kKey);
+    ConnectionSettings s;
+    QVERIFY(config.ReadSettings(Path(path), s));
+    QVERIFY(config.WriteSettings(Path(path), s));
+    QCOMPARE(ReadBytes(path), Crlf("[Connection]\nIpProxy=\nServeurCHAT=\nServeurHTML=h\n"
+                                   "UseProxy=False\nPortProxy=0\n\n"));
+}
+
+void ConfigFileTest::laterConnectionSectionWinsKeyByKey()
+{
+    const ConnectionSettings s = read(Crlf("[Connection]\nServeurHTML=first\nServeurCHAT=first\n"
+                                           "[CONNECTION]\nServeurCHAT=second\n"));
+    QCOMPARE(s.htmlServer, std::string("first"));
+    QCOMPARE(s.chatServer, std::string("second"));
+}
+
+void ConfigFileTest::valuesOfTheWrongKindFallBack()
+{
+    const ConnectionSettings s = read(Crlf("[Connection]\nPortProxy=abc\nUseProxy=yes\n"
+                                           "[User0]\n0-Age=vingt\n0-Sexe=femme\n1-Sexe=H\n2-Sexe=X\n"
+                                           "3-Sexe=\n0-Invisible=1\n1-Invisible=true\n"));
+    QCOMPARE(s.proxyPort, std::uint16_t(0));
+    QVERIFY(!s.useProxy);
+    const auto& a = s.profiles[0].aliases;
+    QCOMPARE(a[0].age, 0);
+    QCOMPARE(a[0].sex, 0);
+    QCOMPARE(a[1].sex, 1);
+    QCOMPARE(a[2].sex, -1);
+    QCOMPARE(a[3].sex, -1);
+    QCOMPARE(a[4].sex, -1); // missing
+    QVERIFY(!a[0].invisible);
+    QVERIFY(a[1].invisible);
+}
+
+void ConfigFileTest::missingFileGivesNoProfilesAndKeepsFields()
+{
+    ConnectionSettings s = Sample();
+    ConfigFile config(kKey);
+    // Even after this object wrote another file, its model is not read back.
+    QVERIFY(config.WriteSettings(Path(file("other.ini")), Sample()));
+    QVERIFY(!config.ReadSettings(Path(file("missing.ini")), s));
+    QVERIFY(s.profiles.empty());
+    QCOMPARE(s.htmlServer, std::string("www.razovevo.fr"));
+    QCOMPARE(s.proxyPort, std::uint16_t(8080));
+}
+
+void ConfigFileTest::passwordFromAnotherMachineIsLost()
+{
+    const QString path = file("Config.ini");
+    QVERIFY(ConfigFile(kKey).WriteSettings(Path(path), Sample()));
+    ConnectionSettings s;
+    QVERIFY(ConfigFile(CMachineKey(0x0BADF00D)).ReadSettings(Path(path), s));
+    QVERIFY(s.profiles[0].password != "secret");
+    QVERIFY(ConfigFile(CMachineKey::Empty()).ReadSettings(Path(path), s));
+    QCOMPARE(s.profiles[0].password, std::string());
+
+    // Without a key nothing usable is stored, and it reads back empty.
+    QVERIFY(ConfigFile(CMachineKey::Empty()).WriteSettings(Path(path), Sample()));
+    std::string stored = "?";
+    IniFile ini;
+    QVERIFY(ini.Load(Path(path)));
+    QVERIFY(ini.GetString("User0", "Password", stored));
+    QCOMPARE(stored, std::string());
+    QVERIFY(ConfigFile(kKey).ReadSettings(Path(path), s));
+    QCOMPARE(s.profiles[0].password, std::string());
+}
+
+void ConfigFileTest::writeFailingHalfwayLeavesTheOldFile()
+{
+    const QString path = file("Config.ini");
+    const QByteArray old = Crlf("[Connection]\nServeurHTML=old\n\n[User0]\nLogin=keep me\n\n");
+    QVERIFY(WriteBytes(path, old));
+    const QByteArray full = Crlf(kSampleFile);
+    QVERIFY(full.size() > 400);
+
+    bool written = true;
+    {
+        FileSizeLimit limit(200); // the new text stops after 200 bytes
+        QVERIFY(limit.ok());
+        written = ConfigFile(kKey).WriteSettings(Path(path), Sample());
+    }
+    QVERIFY(!written);
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"Config.ini"});
+
+    // With room again the same write goes through.
+    QVERIFY(ConfigFile(kKey).WriteSettings(Path(path), Sample()));
+    QCOMPARE(ReadBytes(path), full);
+}
+
+QTEST_APPLESS_MAIN(ConfigFileTest)
+#include "tst_configfile.moc"
