@@ -1,0 +1,72 @@
+#pragma once
+
+#include "framework/MdiMainFrame.h"
+
+#include <QColor>
+#include <array>
+
+namespace framework {
+class DocTemplate;
+}
+
+// The main window's first layer: status bar, menu 128 and its accelerators,
+// the chat colour palette, the slots of the seven document templates and
+// the closing flag.
+class CMainFrame : public framework::MdiMainFrame {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The application's main window, or nullptr before it exists.
+    static CMainFrame* Get();
+
+    // Menus, accelerators, icon and caption, then OnCreate; false when the
+    // window cannot be made.
+    bool LoadFrame();
+
+    // The document templates, set by the application at start-up.
+    struct TemplateSlots {
+        framework::DocTemplate* friends = nullptr;
+        framework::DocTemplate* connectedUsers = nullptr;
+        framework::DocTemplate* roomDirectory = nullptr;
+        framework::DocTemplate* room = nullptr;
+        framework::DocTemplate* privateDialogue = nullptr;
+        framework::DocTemplate* fileTransfers = nullptr;
+        framework::DocTemplate* debug = nullptr;
+    };
+    TemplateSlots templates;
+
+    bool IsClosing() const { return m_closing; }
+
+    // The twelve chat colours; an index outside 0 to 11 gives black.
+    static QColor ChatColor(int index);
+    // The 12 chat colours followed by the 25 system colours.
+    QColor PaletteColor(int index) const;
+
+    // The number of connected users last reported; 0 until then.
+    virtual unsigned ConnectedCount() const { return 0; }
+
+    // Asks the tab bar to redraw so that activity marks show.
+    void RedrawTabs();
+
+    virtual void ShowDebugWindow() {}
+    virtual void ConnectNewRoom() {}
+    virtual void DisconnectAll() {}
+    virtual void EditConnectionSettings() {}
+    virtual void StartTimer() {}
+    virtual void BeforeClose() {}
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
+
+protected:
+    virtual bool OnCreate();
+    void OnClose() override;
+    void OnIdleUpdate() override;
+    QString CommandPromptText(int id) const override;
+
+private:
+    bool m_closing = false;
+    std::array<QColor, 37> m_palette;
+};

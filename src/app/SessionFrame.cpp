@@ -1,0 +1,5 @@
+#include "app/SessionFrame.h"
+
+CSessionFrame::CSessionFrame() = default;
+
+CSessionFrame::~CSessionFrame() = default;

@@ -1,0 +1,136 @@
+#include "app/VuroClient3App.h"
+
+#include "app/AboutDlg.h"
+#include "app/SessionFrame.h"
+#include "chat/ChildFrame.h"
+#include "chat/VuroClient3Doc.h"
+#include "framework/DocTemplate.h"
+#include "framework/FormView.h"
+#include "framework/Prompts.h"
+#include "res/Menus.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+#include "tools/VuroFilesDoc.h"
+#include "tools/VuroFilesView.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A template for a window kind whose document and view are built elsewhere
+// and not yet part of the program: the base document, the kind's own frame
+// and an empty form. No command opens such a window.
+template <class Frame>
+std::unique_ptr<framework::DocTemplate> MakeBaseTemplate(int resourceId, int formId)
+{
+    return std::make_unique<framework::DocTemplate>(
+        resourceId, res::LoadString(resourceId),
+        [] { return std::unique_ptr<framework::Document>(std::make_unique<CVuroClient3Doc>()); },
+        [] { return std::unique_ptr<framework::MdiChildFrame>(std::make_unique<Frame>()); },
+        [formId](framework::Document* document) { return std::make_unique<framework::FormView>(document, formId); });
+}
+
+} // namespace
+
+CVuroClient3App::CVuroClient3App(QStringList arguments)
+    : m_arguments(std::move(arguments))
+{
+}
+
+bool CVuroClient3App::InitSockets()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0)
+        return false;
+    ::close(probe);
+    return true;
+}
+
+bool CVuroClient3App::InitRichEdit()
+{
+    QTextDocument probe;
+    probe.setHtml(QStringLiteral("<b>V</b>"));
+    const QTextBlock block = probe.firstBlock();
+    return block.isValid() && block.begin() != block.end()
+        && block.begin().fragment().charFormat().fontWeight() >= QFont::Bold;
+}
+
+bool CVuroClient3App::InitInstance()
+{
+    if (!InitSockets()) {
+        framework::prompts().MessageBox(res::LoadString(res::IDP_SOCKETS_INIT_FAILED));
+        return false;
+    }
+    if (!InitRichEdit()) {
+        framework::prompts().MessageBox(res::LoadString(res::IDP_RICHEDIT_INIT_FAILED));
+        return false;
+    }
+    // Widgets host any control: there is no container support to enable.
+
+    // The settings store: the user's "VuroClient3" key, application "VuroClient3".
+    QCoreApplication::setOrganizationName(QStringLiteral("VuroClient3"));
+    QCoreApplication::setApplicationName(res::LoadString(res::AFX_IDS_APP_TITLE));
+    QGuiApplication::setApplicationDisplayName(res::LoadString(res::AFX_IDS_APP_TITLE));
+
+    auto mainFrame = std::make_unique<CSessionFrame>();
+    CSessionFrame* frame = mainFrame.get();
+    SetMainWindow(std::move(mainFrame));
+    if (!frame->LoadFrame())
+        return false;
+
+    RegisterDocTemplates();
+
+    m_commandLine = framework::CommandLineInfo();
+    m_commandLine.Parse(m_arguments);
+    // No window is ever opened from the command line.
+    m_commandLine.shellCommand = framework::CommandLineInfo::FileNothing;
+    if (!ProcessShellCommand(m_commandLine))
+        return false;
+
+    frame->resize(900, 640);
+    frame->show();
+    frame->update();
+    return true;
+}
+
+void CVuroClient3App::RegisterDocTemplates()
+{
+    auto* frame = qobject_cast<CMainFrame*>(MainWindow());
+    auto add = [this](std::unique_ptr<framework::DocTemplate> docTemplate) {
+        framework::DocTemplate* raw = docTemplate.get();
+        AddDocTemplate(std::move(docTemplate));
+        return raw;
+    };
+    frame->templates.friends = add(MakeBaseTemplate<CVuroAmisChildFrame>(res::IDR_VUROAMISVIEW, 101));
+    frame->templates.connectedUsers = add(MakeBaseTemplate<CVuroConnectesChildFrame>(res::IDR_VUROCONNECTESVIEW, 105));
+    frame->templates.roomDirectory = add(MakeBaseTemplate<CVuroSalonsChildFrame>(res::IDR_VUROSALONSVIEW, 102));
+    frame->templates.room = add(MakeBaseTemplate<CVuroSalonChildFrame>(res::IDR_VUROSALONVIEW, 117));
+    frame->templates.debug = add(MakeBaseTemplate<CVuroDebugChildFrame>(res::IDR_VURODEBUGVIEW, 121));
+    frame->templates.privateDialogue = add(MakeBaseTemplate<CVuroPVChildFrame>(res::IDR_VUROPVVIEW, 119));
+    frame->templates.fileTransfers = add(framework::MakeDocTemplate<CVuroFilesDoc, CVuroFilesChildFrame, CVuroFilesView>(
+        res::IDR_VUROFILESVIEW, res::LoadString(res::IDR_VUROFILESVIEW), &res::FilesMenu()));
+}
+
+bool CVuroClient3App::OnUpdateCommand(int id, framework::CmdUI&)
+{
+    return id == res::ID_APP_ABOUT;
+}
+
+bool CVuroClient3App::OnCommand(int id)
+{
+    if (id != res::ID_APP_ABOUT)
+        return false;
+    OnAppAbout();
+    return true;
+}
+
+void CVuroClient3App::OnAppAbout()
+{
+    CAboutDlg about(MainWindow());
+    framework::prompts().RunModal(about);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/Application.h"
+
+#include <QStringList>
+
+// The application object: start-up and the About box.
+class CVuroClient3App : public framework::Application {
+public:
+    // arguments: the command line after the program name.
+    explicit CVuroClient3App(QStringList arguments = {});
+
+    bool InitInstance() override;
+
+    // The command line as read at start-up; its shell command is always "nothing".
+    const framework::CommandLineInfo& CommandLine() const { return m_commandLine; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
+    void OnAppAbout();
+
+protected:
+    // Socket support: the system must be able to make a TCP socket.
+    virtual bool InitSockets();
+    // Rich-text support: the text engine must lay out formatted text.
+    virtual bool InitRichEdit();
+
+private:
+    void RegisterDocTemplates();
+
+    QStringList m_arguments;
+    framework::CommandLineInfo m_commandLine;
+};

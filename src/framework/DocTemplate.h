@@ -1,0 +1,83 @@
+#pragma once
+
+#include "framework/MenuSpec.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace framework {
+
+class Document;
+class FormView;
+class MdiChildFrame;
+class MdiMainFrame;
+
+// Makes the windows of one kind: a document, its MDI child frame and the
+// frame's form view, in this order, and lists the open documents of the kind
+// in creation order.
+class DocTemplate : public QObject {
+    Q_OBJECT
+public:
+    using DocumentFactory = std::function<std::unique_ptr<Document>()>;
+    using FrameFactory = std::function<std::unique_ptr<MdiChildFrame>()>;
+    using ViewFactory = std::function<std::unique_ptr<FormView>(Document*)>;
+
+    // resourceId names the document strings (and, with menu, the frame's own menu).
+    DocTemplate(int resourceId, QString docString, DocumentFactory makeDocument,
+                FrameFactory makeFrame, ViewFactory makeView, const MenuSpec* menu = nullptr);
+    ~DocTemplate() override;
+
+    int ResourceId() const { return m_resourceId; }
+    // One of the seven fields of the document string (0: window title ... 6: file type name).
+    QString GetDocString(int index) const;
+    // The frame's own menu, or nullptr when the main menu stays.
+    const MenuSpec* Menu() const { return m_menu; }
+
+    void SetMainFrame(MdiMainFrame* mainFrame) { m_mainFrame = mainFrame; }
+
+    const std::vector<Document*>& Documents() const { return m_documents; }
+
+    // The three steps of opening a window.
+    Document* CreateNewDocument();
+    MdiChildFrame* CreateNewFrame(Document* document);
+    // Shows the frame in the MDI area, runs the view's initial update and activates it.
+    void InitialUpdateFrame(MdiChildFrame* frame, Document* document);
+
+    // A new window of this kind: the three steps and OnNewDocument; nullptr on failure.
+    Document* OpenNewDocument();
+
+    // Closes every document of the template.
+    void CloseAllDocuments();
+    // Called by a closing document.
+    void RemoveDocument(Document* document);
+
+private:
+    int m_resourceId;
+    QString m_docString;
+    DocumentFactory m_makeDocument;
+    FrameFactory m_makeFrame;
+    ViewFactory m_makeView;
+    const MenuSpec* m_menu;
+    MdiMainFrame* m_mainFrame = nullptr;
+    std::vector<Document*> m_documents;
+    int m_untitledCount = 0;
+};
+
+// A template whose factories make the given classes. Document and frame
+// classes take no arguments; the view takes its document.
+template <class Doc, class Frame, class View>
+std::unique_ptr<DocTemplate> MakeDocTemplate(int resourceId, QString docString,
+                                             const MenuSpec* menu = nullptr)
+{
+    return std::make_unique<DocTemplate>(
+        resourceId, std::move(docString),
+        [] { return std::unique_ptr<Document>(std::make_unique<Doc>()); },
+        [] { return std::unique_ptr<MdiChildFrame>(std::make_unique<Frame>()); },
+        [](Document* document) { return std::unique_ptr<FormView>(std::make_unique<View>(document)); },
+        menu);
+}
+
+} // namespace framework

@@ -1,0 +1,93 @@
+#include "framework/FormView.h"
+
+#include "framework/MdiChildFrame.h"
+
+#include <QResizeEvent>
+
+namespace framework {
+
+class FormView::Surface : public QWidget {
+public:
+    explicit Surface(FormView* view)
+        : QWidget(view), m_view(view)
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_view->OnSize(event->size());
+    }
+
+private:
+    FormView* m_view;
+};
+
+FormView::FormView(Document* document, int templateId)
+    : m_document(document),
+      m_templateId(templateId),
+      m_form(new Surface(this)),
+      m_units(font())
+{
+    setObjectName(QString::number(templateId));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    m_form->setAutoFillBackground(true);
+    setWidget(m_form);
+    if (document)
+        document->AddView(this);
+}
+
+FormView::~FormView()
+{
+    if (m_document)
+        m_document->RemoveView(this);
+}
+
+MdiChildFrame* FormView::ParentFrame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<MdiChildFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+void FormView::PlaceControl(QWidget* control, int id, int x, int y, int width, int height)
+{
+    control->setParent(m_form);
+    control->setObjectName(QString::number(id));
+    control->setGeometry(m_units.Rect(x, y, width, height));
+}
+
+QWidget* FormView::Control(int id) const
+{
+    return m_form->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void FormView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, {});
+}
+
+void FormView::OnUpdate(FormView*, int, const HintArg&)
+{
+}
+
+void FormView::OnActivateView(bool)
+{
+}
+
+void FormView::OnSize(QSize size)
+{
+    m_layout.Apply(size);
+}
+
+void FormView::StartLayout(QSize minimumSize)
+{
+    m_layout.Start(minimumSize);
+    m_form->setMinimumSize(minimumSize);
+    m_layout.Apply(m_form->size());
+}
+
+} // namespace framework

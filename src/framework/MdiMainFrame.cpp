@@ -1,0 +1,381 @@
+#include "framework/MdiMainFrame.h"
+
+#include "framework/Application.h"
+#include "framework/Document.h"
+#include "framework/DocTemplate.h"
+#include "framework/FormView.h"
+#include "framework/MdiChildFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace framework {
+
+namespace {
+
+// Standard framework commands the main window carries out itself.
+constexpr int kAppExit = 57665;
+constexpr int kViewStatusBar = 59393;
+constexpr int kWindowArrange = 57649;
+constexpr int kWindowCascade = 57650;
+constexpr int kWindowTileHorz = 57651;
+constexpr int kWindowTileVert = 57652;
+
+} // namespace
+
+MdiMainFrame::MdiMainFrame()
+    : m_mdiArea(new QMdiArea(this))
+{
+    m_mdiArea->setObjectName(QStringLiteral("MdiClient"));
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiMainFrame::OnChildActivated);
+}
+
+MdiMainFrame::~MdiMainFrame() = default;
+
+void MdiMainFrame::LoadMenu(const MenuSpec& menu, const std::vector<AcceleratorSpec>& accelerators)
+{
+    m_defaultMenu = &menu;
+    InstallMenu(&menu);
+    for (const AcceleratorSpec& accelerator : accelerators) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(accelerator.key)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = accelerator.id;
+        // An accelerator runs its command only when the command is enabled at that moment.
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        addAction(action);
+    }
+}
+
+QMenu* MdiMainFrame::BuildPopup(const PopupSpec& popup)
+{
+    auto* menu = new QMenu(QString::fromUtf8(popup.title), this);
+    for (const MenuItemSpec& item : popup.items) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        action->setCheckable(item.checkable);
+        action->setStatusTip(CommandPromptText(item.id));
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        m_actions.emplace(id, action);
+    }
+    connect(menu, &QMenu::aboutToShow, this, &MdiMainFrame::UpdateCommandStates);
+    return menu;
+}
+
+void MdiMainFrame::InstallMenu(const MenuSpec* menu)
+{
+    if (!menu || menu == m_currentMenu)
+        return;
+    auto built = m_menus.find(menu);
+    if (built == m_menus.end()) {
+        QList<QMenu*> popups;
+        for (const PopupSpec& popup : *menu)
+            popups << BuildPopup(popup);
+        built = m_menus.emplace(menu, popups).first;
+    }
+    // The pop-ups belong to this window, so clearing the bar keeps them.
+    menuBar()->clear();
+    for (QMenu* popup : built->second)
+        menuBar()->addMenu(popup);
+    m_currentMenu = menu;
+    UpdateCommandStates();
+}
+
+QList<QMenu*> MdiMainFrame::Menus() const
+{
+    QList<QMenu*> menus;
+    for (QAction* action : menuBar()->actions())
+        if (action->menu())
+            menus << action->menu();
+    return menus;
+}
+
+bool MdiMainFrame::CreateStatusBar(const std::vector<PaneSpec>& panes, const QString& idleMessage)
+{
+    QStatusBar* bar = statusBar();
+    if (!bar)
+        return false;
+    bar->setObjectName(QStringLiteral("59393"));
+    for (const PaneSpec& spec : panes) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::number(spec.id));
+        if (spec.id == 0) {
+            label->setText(idleMessage);
+            bar->addWidget(label, 1);
+            m_messagePane = label;
+        } else {
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
+            label->setAlignment(Qt::AlignCenter);
+            const int width = label->fontMetrics().horizontalAdvance(spec.measureText) + 8;
+            label->setFixedWidth(width);
+            bar->addPermanentWidget(label);
+        }
+        m_panes.push_back({spec.id, label, spec.id == 0 ? idleMessage : QString(), spec.id == 0});
+    }
+    return true;
+}
+
+void MdiMainFrame::SetPaneText(int id, const QString& text)
+{
+    for (Pane& pane : m_panes)
+        if (pane.id == id) {
+            pane.text = text;
+            pane.label->setText(pane.enabled ? text : QString());
+        }
+}
+
+void MdiMainFrame::EnablePane(int id, bool enabled)
+{
+    for (Pane& pane : m_panes)
+        if (pane.id == id) {
+            pane.enabled = enabled;
+            pane.label->setText(enabled ? pane.text : QString());
+        }
+}
+
+QString MdiMainFrame::PaneText(int id) const
+{
+    for (const Pane& pane : m_panes)
+        if (pane.id == id)
+            return pane.label->text();
+    return {};
+}
+
+std::vector<int> MdiMainFrame::PaneIds() const
+{
+    std::vector<int> ids;
+    for (const Pane& pane : m_panes)
+        ids.push_back(pane.id);
+    return ids;
+}
+
+MdiChildFrame* MdiMainFrame::ActiveFrame() const
+{
+    return qobject_cast<MdiChildFrame*>(m_mdiArea->activeSubWindow());
+}
+
+Document* MdiMainFrame::GetActiveDocument() const
+{
+    const MdiChildFrame* frame = ActiveFrame();
+    return frame ? frame->GetActiveDocument() : nullptr;
+}
+
+FormView* MdiMainFrame::GetActiveView() const
+{
+    const MdiChildFrame* frame = ActiveFrame();
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+std::vector<MdiChildFrame*> MdiMainFrame::ChildFrames() const
+{
+    std::vector<MdiChildFrame*> frames;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* frame = qobject_cast<MdiChildFrame*>(window))
+            frames.push_back(frame);
+    return frames;
+}
+
+namespace {
+
+std::vector<CommandTarget*> TargetsOf(MdiMainFrame* mainFrame)
+{
+    std::vector<CommandTarget*> targets;
+    if (MdiChildFrame* frame = mainFrame->ActiveFrame()) {
+        if (FormView* view = frame->GetActiveView())
+            targets.push_back(view);
+        if (Document* document = frame->GetActiveDocument())
+            targets.push_back(document);
+        targets.push_back(frame);
+    }
+    targets.push_back(mainFrame);
+    if (Application* app = Application::Instance())
+        targets.push_back(app);
+    return targets;
+}
+
+} // namespace
+
+CmdUI MdiMainFrame::CommandState(int id)
+{
+    for (CommandTarget* target : TargetsOf(this)) {
+        CmdUI ui;
+        if (target->OnUpdateCommand(id, ui))
+            return ui;
+    }
+    CmdUI none;
+    none.Enable(false);
+    return none;
+}
+
+bool MdiMainFrame::RouteCommand(int id)
+{
+    if (!CommandState(id).enabled)
+        return false;
+    for (CommandTarget* target : TargetsOf(this))
+        if (target->OnCommand(id))
+            return true;
+    return false;
+}
+
+void MdiMainFrame::UpdateCommandStates()
+{
+    for (const auto& [id, action] : m_actions) {
+        const CmdUI ui = CommandState(id);
+        action->setEnabled(ui.enabled);
+        if (action->isCheckable())
+            action->setChecked(ui.checked);
+    }
+}
+
+bool MdiMainFrame::OnUpdateCommand(int id, CmdUI& ui)
+{
+    switch (id) {
+    case kAppExit:
+        return true;
+    case kViewStatusBar:
+        ui.SetCheck(statusBar()->isVisible());
+        return true;
+    case kWindowArrange:
+    case kWindowCascade:
+    case kWindowTileHorz:
+    case kWindowTileVert:
+        ui.Enable(ActiveFrame() != nullptr);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MdiMainFrame::OnCommand(int id)
+{
+    switch (id) {
+    case kAppExit:
+        close();
+        return true;
+    case kViewStatusBar:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        return true;
+    case kWindowCascade:
+        m_mdiArea->cascadeSubWindows();
+        return true;
+    case kWindowTileHorz:
+        TileChildren(true);
+        return true;
+    case kWindowTileVert:
+        TileChildren(false);
+        return true;
+    case kWindowArrange: {
+        // Minimised windows line up along the bottom edge of the area.
+        int x = 0;
+        for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+            if (window->isMinimized()) {
+                const QSize size = window->size();
+                window->move(x, m_mdiArea->viewport()->height() - size.height());
+                x += size.width();
+            }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void MdiMainFrame::TileChildren(bool horizontally)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows.at(count - 1 - i); // the active one first
+        window->showNormal();
+        if (horizontally) {
+            const int top = area.height() * i / count;
+            const int bottom = area.height() * (i + 1) / count;
+            window->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / count;
+            const int right = area.width() * (i + 1) / count;
+            window->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+QString MdiMainFrame::CommandPromptText(int) const
+{
+    return {};
+}
+
+QString MdiMainFrame::ApplicationTitle() const
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void MdiMainFrame::OnChildActivated(QMdiSubWindow* window)
+{
+    auto* frame = qobject_cast<MdiChildFrame*>(window);
+    if (frame == m_activeFrame)
+        return;
+    if (m_activeFrame) {
+        disconnect(m_activeFrame, &QWidget::windowTitleChanged, this, &MdiMainFrame::UpdateCaption);
+        if (m_activeFrame->GetActiveView())
+            m_activeFrame->GetActiveView()->OnActivateView(false);
+    }
+    m_activeFrame = frame;
+    if (frame)
+        connect(frame, &QWidget::windowTitleChanged, this, &MdiMainFrame::UpdateCaption);
+    const MenuSpec* menu = nullptr;
+    if (frame)
+        if (const Document* document = frame->GetActiveDocument())
+            if (const DocTemplate* docTemplate = document->GetDocTemplate())
+                menu = docTemplate->Menu();
+    InstallMenu(menu ? menu : m_defaultMenu);
+    if (frame && frame->GetActiveView())
+        frame->GetActiveView()->OnActivateView(true);
+    OnIdleUpdate();
+}
+
+void MdiMainFrame::UpdateCaption()
+{
+    const Document* document = GetActiveDocument();
+    const QString title = ApplicationTitle();
+    setWindowTitle(document && !document->GetTitle().isEmpty()
+                       ? title + QStringLiteral(" - ") + document->GetTitle()
+                       : title);
+}
+
+void MdiMainFrame::OnIdleUpdate()
+{
+    UpdateCaption();
+}
+
+void MdiMainFrame::OnClose()
+{
+    if (Application* app = Application::Instance())
+        app->CloseAllDocuments();
+}
+
+void MdiMainFrame::closeEvent(QCloseEvent* event)
+{
+    OnClose();
+    event->accept();
+}
+
+} // namespace framework

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "framework/CommandTarget.h"
+#include "framework/MenuSpec.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <vector>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace framework {
+
+class Document;
+class FormView;
+class MdiChildFrame;
+
+// The main window: an MDI area of child frames, a menu bar built from a menu
+// table (a child frame's template may bring a menu of its own), accelerators,
+// a status bar of panes, and the routing of commands.
+class MdiMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    MdiMainFrame();
+    ~MdiMainFrame() override;
+
+    QMdiArea* MdiClient() const { return m_mdiArea; }
+
+    // Builds the default menu and the accelerator table.
+    void LoadMenu(const MenuSpec& menu, const std::vector<AcceleratorSpec>& accelerators);
+    // The menu bar's pop-up menus, in order (for inspection).
+    QList<QMenu*> Menus() const;
+
+    // Status bar: the message pane (id 0, stretching) and fixed panes sized
+    // to fit their measure text. False when the bar cannot be made.
+    struct PaneSpec {
+        int id;
+        QString measureText;
+    };
+    bool CreateStatusBar(const std::vector<PaneSpec>& panes, const QString& idleMessage);
+    // A disabled pane shows no text.
+    void SetPaneText(int id, const QString& text);
+    void EnablePane(int id, bool enabled);
+    QString PaneText(int id) const; // what the pane shows now
+    std::vector<int> PaneIds() const;
+
+    MdiChildFrame* ActiveFrame() const;
+    Document* GetActiveDocument() const;
+    FormView* GetActiveView() const;
+    std::vector<MdiChildFrame*> ChildFrames() const;
+
+    // Runs a command through the active view, its document, its frame, this
+    // window and the application; false when nobody handles it or it is disabled.
+    bool RouteCommand(int id);
+    // The command's state as the targets report it; disabled when nobody handles it.
+    CmdUI CommandState(int id);
+    // Refreshes the enabled and checked state of every menu item.
+    void UpdateCommandStates();
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CmdUI& ui) override;
+
+protected:
+    // The status line prompt of a command.
+    virtual QString CommandPromptText(int id) const;
+    // The application's name at the head of the caption.
+    virtual QString ApplicationTitle() const;
+    // Called after the active child window changed and when the program is
+    // idle after a change, so that panes and captions follow.
+    virtual void OnIdleUpdate();
+    // The close request: the default closes every document of the application.
+    virtual void OnClose();
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnChildActivated(QMdiSubWindow* window);
+    void InstallMenu(const MenuSpec* menu);
+    QMenu* BuildPopup(const PopupSpec& popup);
+    void TileChildren(bool horizontally);
+    void UpdateCaption();
+
+    struct Pane {
+        int id;
+        QLabel* label;
+        QString text;
+        bool enabled;
+    };
+
+    QMdiArea* m_mdiArea;
+    const MenuSpec* m_defaultMenu = nullptr;
+    const MenuSpec* m_currentMenu = nullptr;
+    std::map<const MenuSpec*, QList<QMenu*>> m_menus; // built once per table
+    std::multimap<int, QAction*> m_actions;
+    std::vector<Pane> m_panes;
+    QLabel* m_messagePane = nullptr;
+    QPointer<MdiChildFrame> m_activeFrame;
+};
+
+} // namespace framework

@@ -1,0 +1,97 @@
+#include "res/Menus.h"
+
+#include "res/Resource.h"
+
+namespace res {
+
+using framework::AcceleratorSpec;
+using framework::MenuItemSpec;
+using framework::MenuSpec;
+
+const MenuSpec& MainMenu()
+{
+    static const MenuSpec menu = {
+        {"&Fichier",
+         {{ID_CONNECT_NEW_ROOM, "Co&nnexion/Nouveau Salon\tCtrl+A"},
+          {ID_DISCONNECT, "&Deconnection\tCtrl+D"},
+          {},
+          {ID_AUTO_UPDATE, "&Mise à jour automatique\tCtrl+M"},
+          {},
+          {ID_APP_EXIT, "&Quitter\tCtrl+Q"}}},
+        {"Ou&tils", {{ID_AUTO_EJECT, "Auto éjection"}}},
+        {"&Option",
+         {{ID_CONNECTION_SETTINGS, "&Paramètres de connexion\tCtrl+P"},
+          {ID_GENERAL_OPTIONS, "&Options générales\tCtrl+O"}}},
+        {"&Affichage",
+         {{ID_VIEW_STATUS_BAR, "Barre d'é&tat", true},
+          {ID_VIEW_TAB_BAR, "Barre d'onglets", true}}},
+        {"Fe&nètres",
+         {{ID_WINDOW_CASCADE, "Ca&scade"},
+          {ID_WINDOW_TILE_HORZ, "Mosaïque &Horizontale\tCtrl+H"},
+          {ID_WINDOW_TILE_VERT, "Mosaïque Ver&ticale\tCtrl+T"},
+          {ID_WINDOW_MANAGE, "Arran&ger les Fenètres\tCtrl+G"},
+          {ID_WINDOW_ARRANGE, "&Réorganiser les Icônes"},
+          {},
+          {ID_WINDOW_NEXT, "Fenètre &Suivante\tF6"},
+          {ID_WINDOW_PREVIOUS, "Fenètre &Précédente\tCrtl+F6"},
+          {},
+          {ID_WINDOW_FULLSCREEN, "Plein Ecran\tAlt+Enter", true}}},
+        {"&?", {{ID_APP_ABOUT, "&A propos de VuroClient3..."}}},
+    };
+    return menu;
+}
+
+const MenuSpec& FilesMenu()
+{
+    static const MenuSpec menu = {
+        {"&File",
+         {{ID_FILE_NEW, "&New\tCtrl+N"},
+          {ID_FILE_OPEN, "&Open...\tCtrl+O"},
+          {ID_FILE_CLOSE, "&Close"},
+          {ID_FILE_SAVE, "&Save\tCtrl+S"},
+          {ID_FILE_SAVE_AS, "Save &As..."},
+          {},
+          {ID_FILE_MRU_FILE1, "Recent File"},
+          {},
+          {ID_APP_EXIT, "E&xit"}}},
+        {"&Edit",
+         {{ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+          {},
+          {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+          {ID_EDIT_COPY, "&Copy\tCtrl+C"},
+          {ID_EDIT_PASTE, "&Paste\tCtrl+V"}}},
+        {"&View",
+         {{ID_VIEW_TOOLBAR, "&Toolbar", true},
+          {ID_VIEW_STATUS_BAR, "&Status Bar", true}}},
+        {"&Window",
+         {{ID_WINDOW_NEW, "&New Window"},
+          {ID_WINDOW_CASCADE, "&Cascade"},
+          {ID_WINDOW_TILE, "&Tile"},
+          {ID_WINDOW_ARRANGE, "&Arrange Icons"}}},
+        {"&Help", {{ID_APP_ABOUT, "&About VuroClient3..."}}},
+    };
+    return menu;
+}
+
+const std::vector<AcceleratorSpec>& MainAccelerators()
+{
+    static const std::vector<AcceleratorSpec> table = {
+        {ID_CONNECT_NEW_ROOM, "Ctrl+A"},
+        {ID_DISCONNECT, "Ctrl+D"},
+        {ID_AUTO_UPDATE, "Ctrl+M"},
+        {ID_APP_EXIT, "Ctrl+Q"},
+        {ID_CONNECTION_SETTINGS, "Ctrl+P"},
+        {ID_GENERAL_OPTIONS, "Ctrl+O"},
+        {ID_WINDOW_TILE_HORZ, "Ctrl+H"},
+        {ID_WINDOW_TILE_VERT, "Ctrl+T"},
+        {ID_WINDOW_MANAGE, "Ctrl+G"},
+        {ID_WINDOW_NEXT, "F6"},
+        {ID_WINDOW_PREVIOUS, "Ctrl+F6"},
+        {ID_WINDOW_FULLSCREEN, "Alt+Return"},
+        {ID_WINDOW_FULLSCREEN, "Alt+Enter"},
+        {ID_SHOW_DEBUG, "Ctrl+Shift+Alt+D"},
+    };
+    return table;
+}
+
+} // namespace res

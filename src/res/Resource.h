@@ -1,0 +1,85 @@
+#pragma once
+
+// Resource identifiers: menus, commands, dialog templates, strings and the
+// controls the windows are built from. Each control's objectName is its
+// identifier, so tests and code find controls by these numbers.
+namespace res {
+
+// Menus, templates and frames.
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDR_VUROSALONSVIEW = 103;    // room directory
+inline constexpr int IDR_VUROCONNECTESVIEW = 106; // connected users
+inline constexpr int IDR_VUROAMISVIEW = 116;      // friends
+inline constexpr int IDR_VUROSALONVIEW = 118;     // room
+inline constexpr int IDR_VUROPVVIEW = 120;        // private dialogue
+inline constexpr int IDR_VURODEBUGVIEW = 122;     // debug
+inline constexpr int IDR_VUROFILESVIEW = 124;     // file transfers (has menu 124)
+inline constexpr int IDD_VUROFILES_FORM = 123;
+
+// Commands of menu 128 and the accelerator table.
+inline constexpr int ID_CONNECT_NEW_ROOM = 32776;
+inline constexpr int ID_DISCONNECT = 32773;
+inline constexpr int ID_AUTO_UPDATE = 32774;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_AUTO_EJECT = 32803;
+inline constexpr int ID_CONNECTION_SETTINGS = 32777;
+inline constexpr int ID_GENERAL_OPTIONS = 32795;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_VIEW_TAB_BAR = 32779;
+inline constexpr int ID_WINDOW_CASCADE = 57650;
+inline constexpr int ID_WINDOW_TILE_HORZ = 57651;
+inline constexpr int ID_WINDOW_TILE_VERT = 57652;
+inline constexpr int ID_WINDOW_ARRANGE = 57649;
+inline constexpr int ID_WINDOW_MANAGE = 32780;
+inline constexpr int ID_WINDOW_NEXT = 32781;
+inline constexpr int ID_WINDOW_PREVIOUS = 32782;
+inline constexpr int ID_WINDOW_FULLSCREEN = 32783;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_SHOW_DEBUG = 32771;
+inline constexpr int ID_CONNECTION_PROMPT = 32772; // status prompt only
+
+// Standard framework commands of menu 124.
+inline constexpr int ID_FILE_NEW = 57600;
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_CLOSE = 57602;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_SAVE_AS = 57604;
+inline constexpr int ID_FILE_MRU_FILE1 = 57616;
+inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_VIEW_TOOLBAR = 59392;
+inline constexpr int ID_WINDOW_NEW = 57648;
+inline constexpr int ID_WINDOW_TILE = 57651;
+
+// Status bar panes.
+inline constexpr int ID_SEPARATOR = 0;
+inline constexpr int ID_INDICATOR_CONNECTED = 59142;
+inline constexpr int ID_INDICATOR_CAPS = 59137;
+inline constexpr int ID_INDICATOR_NUM = 59138;
+inline constexpr int ID_INDICATOR_SCRL = 59139;
+inline constexpr int AFX_IDW_STATUS_BAR = 59393;
+
+// Strings.
+inline constexpr int IDP_SOCKETS_INIT_FAILED = 104;
+inline constexpr int IDP_RICHEDIT_INIT_FAILED = 105;
+inline constexpr int IDS_MAINFRAME_DOC = 129;
+inline constexpr int AFX_IDS_APP_TITLE = 57344;
+inline constexpr int AFX_IDS_IDLEMESSAGE = 57345;
+
+// About box controls.
+inline constexpr int IDC_ABOUT_ICON = 1001;
+inline constexpr int IDC_ABOUT_VERSION = 1002;
+inline constexpr int IDC_ABOUT_CREDITS = 1003;
+inline constexpr int IDC_ABOUT_NOTICE = 1004;
+inline constexpr int IDC_ABOUT_APOLOGY = 1005;
+inline constexpr int IDC_ABOUT_THANKS = 1006;
+inline constexpr int IDOK = 1;
+
+// File transfer form.
+inline constexpr int IDC_STATIC = -1;
+inline constexpr int IDC_FILES_LIST = 1000;
+
+} // namespace res

@@ -1,0 +1,6 @@
+#include "tools/VuroFilesDoc.h"
+
+void CVuroFilesDoc::UpdateTitle()
+{
+    SetTitle(QStringLiteral("Transferts de Fichiers"));
+}
