@@ -1,0 +1,79 @@
+#include "HttpConnection.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "HttpRequest.h"
+#include "SimLog.h"
+#include "WebSite.h"
+
+namespace {
+constexpr int kIdleTimeoutMs = 30000;
+int gCounter = 0;
+
+QByteArray simpleAnswer(int status, const QByteArray& reason, const QByteArray& text) {
+  HttpResponse r;
+  r.status = status;
+  r.reason = reason;
+  r.body = "<html><body><p>" + text + "</p></body></html>\n";
+  return r.serialize("HTTP/1.1");
+}
+}  // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, WebSite& site, const bool& muted, QObject* parent)
+    : QObject(parent), socket_(socket), site_(site), muted_(muted), timeout_(new QTimer(this)) {
+  socket_->setParent(this);
+  tag_ = QStringLiteral("w%1").arg(++gCounter);
+  timeout_->setSingleShot(true);
+  timeout_->start(kIdleTimeoutMs);
+  connect(timeout_, &QTimer::timeout, this, [this] { socket_->abort(); finish(); });
+  connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+  connect(socket_, &QTcpSocket::disconnected, this, &HttpConnection::finish);
+  connect(socket_, &QTcpSocket::errorOccurred, this, [this] {
+    if (socket_->state() != QAbstractSocket::ConnectedState) finish();
+  });
+  if (socket_->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
+}
+
+void HttpConnection::onReadyRead() {
+  if (finished_) return;
+  const QByteArray chunk = socket_->readAll();
+  if (answered_) return;  // anything after the request is ignored
+  if (muted_) return;     // the service has been told to stop answering
+  buffer_ += chunk;
+  HttpRequest request;
+  switch (HttpRequest::parse(buffer_, request)) {
+    case HttpRequest::Parse::Incomplete:
+      return;
+    case HttpRequest::Parse::Bad:
+      SimLog::line("web", tag_, '<', buffer_.left(200));
+      answer(simpleAnswer(400, "Bad Request", "Requ\xc3\xaate invalide."));
+      return;
+    case HttpRequest::Parse::TooLarge:
+      SimLog::line("web", tag_, '<', buffer_.left(200));
+      answer(simpleAnswer(413, "Payload Too Large", "Requ\xc3\xaate trop longue."));
+      return;
+    case HttpRequest::Parse::Complete:
+      break;
+  }
+  SimLog::line("web", tag_, '<', buffer_);
+  answer(site_.answer(request).serialize(request.version));
+}
+
+void HttpConnection::answer(const QByteArray& bytes) {
+  answered_ = true;
+  buffer_.clear();
+  SimLog::line("web", tag_, '>', bytes);
+  if (socket_->state() == QAbstractSocket::ConnectedState) {
+    socket_->write(bytes);
+    socket_->disconnectFromHost();  // the service closes after its answer
+  }
+  if (socket_->state() == QAbstractSocket::UnconnectedState) finish();
+}
+
+void HttpConnection::finish() {
+  if (finished_) return;
+  finished_ = true;
+  timeout_->stop();
+  deleteLater();
+}
