@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/ChatRecords.h"
+#include "net/HttpSocket.h"
+#include "net/TextConverter.h"
+
+class CChatSessionManager;
+
+// One chat connection (Part 3.4): the login sequence (Part 3.2), the
+// inbound dispatch (Part 3.3) and the outbound commands (Part 3.5). Every
+// event goes to the listener, the table that owns the connection.
+class CChatSocket : public CHttpSocket, public CTextConverter {
+public:
+    static constexpr std::uint16_t kWebPort = 80;
+    static constexpr std::uint16_t kChatPort = 6666;
+
+    CChatSocket(CChatSessionManager& listener, int connectionId);
+    ~CChatSocket() override;
+
+    int GetConnectionId() const { return connectionId_; }
+    int GetState() const { return state_; }
+    const SessionParams& GetSession() const { return session_; }
+    const std::vector<std::string>& GetDirectoryAddresses() const { return directoryAddresses_; }
+    const std::vector<std::string>& GetDirectoryNames() const { return directoryNames_; }
+
+    // Part 3.2. Connect is refused (false) unless the state is 0;
+    // Disconnect is refused (false) in state 0.
+    bool Connect(const SessionParams& params);
+    bool Disconnect();
+
+    // Part 3.5: the send path. False in state 0 (nothing sent); otherwise the
+    // text (converted to UTF-8 in state 15 only) goes to one send call, and a
+    // failure closes the connection with reason 3; the result is then true.
+    bool SendLine(const std::string& text);
+
+    // Part 3.5: the commands. Each returns false (and sends nothing) unless
+    // the state is 15. TAB, CR and LF inside a text field become spaces.
+    bool SendRoomListRequest(int kind);
+    bool RequestRoomMembers();
+    bool SendJoinRoom(const RoomInfo& room);
+    bool SendRoomMessage(int mode, int colour, const std::string& text);
+    bool SendPrivateMessage(const std::string& key, int mode, int colour, const std::string& text);
+    bool OpenPrivate(const ChatUser& user);
+    bool ClosePrivate(const std::string& key);
+    bool RequestUserInfo(const ChatUser& user);
+    bool IgnoreUser(const ChatUser& user);
+    bool UnignoreUser(const ChatUser& user);
+    bool SetOwnFlags(int flags);
+    bool SetFriendsMessage(const std::string& text);
+    bool SearchUsers(bool byTown, const std::string& text, int ageCriterion, int sexCriterion);
+    bool RequestConnectedCount();
+    bool ReportBehaviour();
+
+    // Part 3.3, exposed for tests and fuzzers: the dispatch of one line
+    // received in state 15 (as received, without its LF).
+    void DispatchLine(const std::string& line);
+
+    // Part 3.3 helpers, exposed for tests.
+    // Signed decimal: blanks skipped, optional sign, digits up to the first
+    // non-digit; no digits read as 0 (saturates at the int32 limits).
+    static std::int32_t ParseNumber(std::string_view text);
+    // The private-data check; true and payload filled when T carries one.
+    static bool DecodePrivatePayload(const std::string& text, const std::string& senderKey,
+                                     const std::string& ownKey, PrivatePayload& payload);
+    // "0" + single digit, otherwise decimal: the mode and colour of messages.
+    static std::string TwoDigits(int value);
+
+protected:
+    void OnLine(const std::string& line) override;
+    void OnClosed(int reason) override;
+    void OnConnected() override;
+    void OnRawReceived(const std::string& chunk) override;
+    void OnRawSent(const std::string& text) override;
+
+private:
+    void SetState(int state);
+    void ConnectWeb();
+    void ConnectChat();
+    void SendLoginRequest();
+    void SendChatPageRequest();
+    void SendValidationRequest();
+    void SendTempIdRequest();
+    void HandleHttpLine(const std::string& line);
+    void HandleGreetingLine(const std::string& line);
+    bool SendCommand(std::initializer_list<std::string_view> fields);
+    void StoreDirectoryEntries(const std::vector<std::string_view>& fields);
+    std::string AddressOf(const std::string& pseudo) const;
+
+    CChatSessionManager& listener_;
+    int connectionId_;
+    int state_ = StateIdle;
+    SessionParams session_;
+    std::vector<std::string> directoryAddresses_;  // sorted by unsigned bytes
+    std::vector<std::string> directoryNames_;      // parallel to the addresses
+};
