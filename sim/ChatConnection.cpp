@@ -42,7 +42,11 @@ ChatConnection::ChatConnection(QTcpSocket* socket, ChatWorld& world, AccountStor
   deliver({"100", QStringLiteral("Bienvenue sur le chat de Razovevo")});
 }
 
-ChatConnection::~ChatConnection() = default;
+ChatConnection::~ChatConnection() {
+  // Deleted with the server while still logged in (service stopping): leave
+  // the world first, so that nobody keeps a pointer to this presence.
+  if (state_ == State::Chatting) world_.leave(this);
+}
 
 void ChatConnection::deliver(const QStringList& fields) {
   if (world_.muted()) return;

@@ -627,8 +627,9 @@ void TestSim::demoBots() {
   QVERIFY(u->chat.waitFor("79\t").startsWith("79\t" + rosalie + "\t0\tRosalie\t0103salut\tJe suis partie"));
   // Bots talk in the room (greeting the newcomer, then chatter).
   QVERIFY(u->chat.waitFor("70\tb", 20000).startsWith("70\tb"));
-  u->chat.close();
+  // SIGTERM with a user still connected: a clean stop, and the user sees the close.
   QCOMPARE(demo.stop(), 0);
+  QVERIFY(u->chat.waitClosed());
 }
 
 QTEST_GUILESS_MAIN(TestSim)
