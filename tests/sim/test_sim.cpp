@@ -39,6 +39,7 @@ class TestSim : public QObject {
   void cleanupTestCase();
 
   void helpDocumentsEveryOption();
+  void portsFileMatchesTheStartLine();
   void loginAnswers_data();
   void loginAnswers();
   void chatPageNeedsTheCookie();
@@ -85,6 +86,22 @@ void TestSim::helpDocumentsEveryOption() {
   for (const char* option : {"--http-port", "--chat-port", "--bind", "--bots", "--no-bots", "--control-port",
                              "--seed", "--verbose", "--ping-interval", "--account", "--ports-file"})
     QVERIFY2(help.contains(option), option);
+}
+
+void TestSim::portsFileMatchesTheStartLine() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("sim.ports");
+  SimProcess other;
+  QVERIFY(other.start({"--no-bots", "--ports-file", file}));
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), QStringLiteral("HTTP_PORT=%1\nCHAT_PORT=%2\nCONTROL_PORT=%3\n")
+                            .arg(other.httpPort)
+                            .arg(other.chatPort)
+                            .arg(other.controlPort)
+                            .toUtf8());
+  QVERIFY(other.startLine.contains(" bots=off "));
+  QCOMPARE(other.stop(), 0);
 }
 
 void TestSim::loginAnswers_data() {
