@@ -135,8 +135,8 @@ void BotDirector::start() {
     world_.join(bot.get(), bot->homeRoom, bot->homeNumber, 0);
   }
   chatterTimer_->start(between(4000, 9000));
-  informationTimer_->start(between(120000, 240000));
-  kickTimer_->start(between(150000, 300000));
+  informationTimer_->start(between(60000, 120000));
+  kickTimer_->start(between(90000, 180000));
 }
 
 int BotDirector::between(int low, int high) { return low + static_cast<int>(rng_.bounded(high - low + 1)); }

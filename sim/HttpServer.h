@@ -19,4 +19,5 @@ class HttpServer : public QObject {
   WebSite& site_;
   QTcpServer server_;
   bool muted_ = false;
+  int live_ = 0;
 };
