@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QUrl>
+
+#include "net/WebPageOpener.h"
+
+// The browser service of Part 3.7 on the desktop: pages open with
+// QDesktopServices::openUrl. Linux desktops have no cookie store shared with
+// the browser, so the cookie hand-over is recorded (and logged) and the page
+// opens without it.
+//
+// The application installs it once at start-up:
+//   static DesktopBrowser browser;  CWebPageOpener::SetDefaultService(&browser);
+class DesktopBrowser final : public IWebBrowserService {
+public:
+    struct CookieHandOver {
+        std::string url;
+        std::string name;
+        std::string data;
+    };
+
+    void SetCookie(const std::string& url, const std::string& name, const std::string& data) override;
+    void OpenUrl(const std::string& url) override;
+
+    const std::vector<CookieHandOver>& HandedOver() const { return cookies_; }
+
+    // The URL text (Windows-1252 bytes, as the core builds it) as a QUrl:
+    // bytes above 127 and characters not allowed in a URL are
+    // percent-encoded byte by byte, everything else is kept as written.
+    static QUrl ToQUrl(const std::string& url);
+
+private:
+    std::vector<CookieHandOver> cookies_;
+};
