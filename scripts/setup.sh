@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
+  tinyproxy-bin
   fonts-dejavu-core
 )
 # The run command shows the client on an X display; these give one when none is set.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainFrame.h"
+#include "net/ChatRecords.h"
 
 // The main window's second layer: the counts of the chat session and the
 // one-minute timer.
@@ -28,6 +29,9 @@ protected:
     int m_roomWindowCount = 0;
     int m_lastStartedConnection = -1;
     unsigned m_connectedCount = 0;
+    // The identity and servers with which the next connection logs in.
+    SessionParams m_loginParams;
+    bool m_settingsLoaded = false;
 
 private:
     int m_timerId = 0;

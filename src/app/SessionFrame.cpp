@@ -1,5 +1,8 @@
 #include "app/SessionFrame.h"
 
-CSessionFrame::CSessionFrame() = default;
+CSessionFrame::CSessionFrame()
+    : m_sessionManager(std::make_unique<CChatSessionManager>())
+{
+}
 
 CSessionFrame::~CSessionFrame() = default;

@@ -4,9 +4,12 @@
 #include "app/SessionFrame.h"
 #include "chat/ChildFrame.h"
 #include "chat/VuroClient3Doc.h"
+#include "framework/DesktopBrowser.h"
 #include "framework/DocTemplate.h"
 #include "framework/FormView.h"
 #include "framework/Prompts.h"
+#include "framework/QtAsyncSocket.h"
+#include "net/WebPageOpener.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
@@ -42,6 +45,12 @@ CVuroClient3App::CVuroClient3App(QStringList arguments)
 {
 }
 
+CVuroClient3App::~CVuroClient3App()
+{
+    if (m_browser && CWebPageOpener::GetDefaultService() == m_browser.get())
+        CWebPageOpener::SetDefaultService(nullptr);
+}
+
 bool CVuroClient3App::InitSockets()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,6 +79,10 @@ bool CVuroClient3App::InitInstance()
         framework::prompts().MessageBox(res::LoadString(res::IDP_RICHEDIT_INIT_FAILED));
         return false;
     }
+    // Chat connections open their sockets on Qt, pages in the desktop's browser.
+    QtSocketFactory::Install();
+    m_browser = std::make_unique<DesktopBrowser>();
+    CWebPageOpener::SetDefaultService(m_browser.get());
     // Widgets host any control: there is no container support to enable.
 
     // The settings store: the user's "VuroClient3" key, application "VuroClient3".

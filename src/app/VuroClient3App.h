@@ -3,12 +3,16 @@
 #include "framework/Application.h"
 
 #include <QStringList>
+#include <memory>
+
+class DesktopBrowser;
 
 // The application object: start-up and the About box.
 class CVuroClient3App : public framework::Application {
 public:
     // arguments: the command line after the program name.
     explicit CVuroClient3App(QStringList arguments = {});
+    ~CVuroClient3App() override;
 
     bool InitInstance() override;
 
@@ -29,5 +33,6 @@ private:
     void RegisterDocTemplates();
 
     QStringList m_arguments;
+    std::unique_ptr<DesktopBrowser> m_browser;
     framework::CommandLineInfo m_commandLine;
 };

@@ -37,7 +37,15 @@ MdiMainFrame::MdiMainFrame()
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiMainFrame::OnChildActivated);
 }
 
-MdiMainFrame::~MdiMainFrame() = default;
+MdiMainFrame::~MdiMainFrame()
+{
+    // Frames go before the MDI area: the area's own destructor still reads
+    // its list of frames, which would point at freed windows.
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        m_mdiArea->removeSubWindow(window);
+        delete window;
+    }
+}
 
 void MdiMainFrame::LoadMenu(const MenuSpec& menu, const std::vector<AcceleratorSpec>& accelerators)
 {
@@ -108,10 +116,10 @@ bool MdiMainFrame::CreateStatusBar(const std::vector<PaneSpec>& panes, const QSt
     if (!bar)
         return false;
     bar->setObjectName(QStringLiteral("59393"));
-    for (const PaneSpec& spec : panes) {
+    for (const PaneSpec& paneSpec : panes) {
         auto* label = new QLabel(bar);
-        label->setObjectName(QString::number(spec.id));
-        if (spec.id == 0) {
+        label->setObjectName(QString::number(paneSpec.id));
+        if (paneSpec.id == 0) {
             label->setText(idleMessage);
             bar->addWidget(label, 1);
             m_messagePane = label;
@@ -119,11 +127,11 @@ bool MdiMainFrame::CreateStatusBar(const std::vector<PaneSpec>& panes, const QSt
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
             label->setAlignment(Qt::AlignCenter);
-            const int width = label->fontMetrics().horizontalAdvance(spec.measureText) + 8;
+            const int width = label->fontMetrics().horizontalAdvance(paneSpec.measureText) + 8;
             label->setFixedWidth(width);
             bar->addPermanentWidget(label);
         }
-        m_panes.push_back({spec.id, label, spec.id == 0 ? idleMessage : QString(), spec.id == 0});
+        m_panes.push_back({paneSpec.id, label, paneSpec.id == 0 ? idleMessage : QString(), paneSpec.id == 0});
     }
     return true;
 }
