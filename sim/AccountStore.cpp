@@ -13,12 +13,12 @@ AccountStore::AccountStore() {
   accounts_.insert(kDemoLogin, Account{kDemoLogin, kDemoPassword, {}});
 }
 
-void AccountStore::addAccountSpec(const QString& spec) {
+void AccountStore::addAccountSpec(const QString& entry) {
   demoMode_ = false;
   Account a;
-  a.login = spec.section(u':', 0, 0);
-  a.password = spec.section(u':', 1, 1);
-  const QString friends = spec.section(u':', 2);
+  a.login = entry.section(u':', 0, 0);
+  a.password = entry.section(u':', 1, 1);
+  const QString friends = entry.section(u':', 2);
   if (!friends.isEmpty()) a.friends = friends.split(u',', Qt::SkipEmptyParts);
   accounts_.insert(a.login, a);
 }

@@ -45,7 +45,7 @@ class AccountStore {
   AccountStore();
 
   // "login:password[:friend1,friend2]"; the first one switches off demo mode.
-  void addAccountSpec(const QString& spec);
+  void addAccountSpec(const QString& entry);
   void setDefaultFriends(const QStringList& logins) { defaultFriends_ = logins; }
   bool demoMode() const { return demoMode_; }
 

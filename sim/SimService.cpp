@@ -22,7 +22,7 @@ SimService::SimService(const SimOptions& options, QObject* parent)
       site_(std::make_unique<WebSite>(*accounts_, *world_)),
       http_(std::make_unique<HttpServer>(*site_)),
       chat_(std::make_unique<ChatServer>(*world_, *accounts_, options.pingIntervalSeconds)) {
-  for (const QString& spec : options_.accounts) accounts_->addAccountSpec(spec);
+  for (const QString& entry : options_.accounts) accounts_->addAccountSpec(entry);
   createPermanentRooms();
 }
 

@@ -137,7 +137,7 @@ HttpResponse WebSite::ticket(const HttpRequest& r) {
                   .arg(ticket));
 }
 
-// ------------------------------------------------------------ web pages (Part 3.7)
+// ------------------------------------------------------------ web pages
 
 HttpResponse WebSite::friendsPage(const HttpRequest& r, bool adding) {
   WebSession* s = session(r);

@@ -7,14 +7,14 @@
 #include "config/IniFile.h"
 #include "config/MachineKey.h"
 
-// Part 2.1: the configuration reader and writer on Config.ini.
+// The configuration reader and writer on Config.ini.
 class ConfigFile : public IniFile {
 public:
     // The file's usual name, relative to the current directory.
     static constexpr const char* kDefaultFileName = "Config.ini";
 
     // Passwords use this computer's machine key, built afresh for each
-    // profile read or written (Part 2.2).
+    // profile read or written.
     ConfigFile() = default;
     // Passwords use the given key instead (tests, or another machine's key).
     explicit ConfigFile(const CMachineKey& key) : m_fixedKey(key) {}
@@ -29,7 +29,7 @@ public:
     // Rewrites the whole file from settings: section "Connection", then one
     // section "User0", "User1", ... per profile with all six alias groups.
     // Returns the result of Save (false: the old file is left as it was);
-    // the specification's callers do not look at it.
+    // callers may ignore it.
     bool WriteSettings(const std::string& fileName, const ConnectionSettings& settings);
 
 private:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Part 2.1: the configuration in memory. Text is Windows-1252 bytes.
+// The configuration in memory. Text is Windows-1252 bytes.
 
 // One pseudonym of a profile, with what the login tells about it.
 struct AliasEntry {
@@ -34,7 +34,6 @@ struct ConnectionSettings {
     bool useProxy = false;      // key "UseProxy"
     std::uint16_t proxyPort = 0; // key "PortProxy"
     std::string proxyHost;      // key "IpProxy"
-    // The profiles in file order (the specification's linked list); the
-    // first one is the default profile.
+    // The profiles in file order; the first one is the default profile.
     std::vector<UserProfile> profiles;
 };

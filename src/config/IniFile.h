@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Part 2.1: a small model of an INI text file. Sections and entries keep the
+// A small model of an INI text file. Sections and entries keep the
 // order in which they were read or created; nothing is sorted or merged (two
 // headers of the same name give two sections). Look-ups of sections and keys
 // compare case-insensitively, folding ASCII letters only (the bytes are

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Part 2.2: stored password protection. Passwords in Config.ini are scrambled
+// Stored password protection. Passwords in Config.ini are scrambled
 // with a four-byte key bound to this computer and written as hexadecimal text.
 // This is obfuscation bound to the machine, not encryption.
 //

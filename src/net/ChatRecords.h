@@ -5,9 +5,8 @@
 
 #include "net/ProxySettings.h"
 
-// The records that travel between the network side and the windows
-// (Part 3.4). Value types: copying one copies every field. Text is
-// Windows-1252 bytes.
+// The records that travel between the network side and the windows.
+// Value types: copying one copies every field. Text is Windows-1252 bytes.
 
 // A chat room.
 struct RoomInfo {
@@ -57,7 +56,7 @@ struct SessionParams {
     bool operator==(const SessionParams&) const = default;
 };
 
-// The binary payload of a code-72 line with mode 0 and colour 9 (Part 3.3).
+// The binary payload of a code-72 line with mode 0 and colour 9.
 struct PrivatePayload {
     std::uint8_t kind = 0;
     std::int32_t value = 0;
@@ -66,7 +65,7 @@ struct PrivatePayload {
     bool operator==(const PrivatePayload&) const = default;
 };
 
-// Connection states (Part 3.2).
+// Connection states of the login sequence.
 enum ConnectionState : int {
     StateIdle = 0,
     StateLoginConnecting = 1,
@@ -86,7 +85,7 @@ enum ConnectionState : int {
     StateConnected = 15,
 };
 
-// Error codes of OnConnectionError (Part 3.4).
+// Error codes of OnConnectionError.
 enum ConnectionError : int {
     ErrClosedByUser = 0,
     ErrConnectFailed = 1,

@@ -8,7 +8,7 @@
 
 class CChatSocket;
 
-// Part 3.4: the connection table and the listener of every event the
+// The connection table and the listener of every event the
 // connections raise. The events are virtual and do nothing; the application
 // derives from this class and overrides those it cares about.
 //
@@ -74,14 +74,14 @@ public:
     // Sends text unchanged (no conversion, no state check) on the first
     // connection, if there is one.
     void SendRawToFirst(const std::string& text);
-    // Starts the login of that connection (Part 3.2); false if not idle or absent.
+    // Starts the login of that connection; false if not idle or absent.
     bool Connect(const SessionParams& params, int connectionId);
     // Closes that connection with reason 0 if it is not idle; false otherwise.
     bool Disconnect(int connectionId);
     // The connection's state (0..15); 0 for an unknown number.
     int GetState(int connectionId) const;
 
-    // --- One operation per outbound command (Part 3.5) -------------------
+    // --- One operation per outbound command ------------------------------
     // Each finds the connection and returns the command's result: false when
     // the number is unknown or the connection is not in state 15.
     bool SendRoomListRequest(int kind, int connectionId);

@@ -100,7 +100,7 @@ CChatSocket::CChatSocket(CChatSessionManager& listener, int connectionId)
 CChatSocket::~CChatSocket() = default;
 
 // ---------------------------------------------------------------------------
-// Part 3.2: login sequence
+// Login sequence
 
 void CChatSocket::SetState(int state)
 {
@@ -341,7 +341,7 @@ void CChatSocket::OnRawSent(const std::string& text)
 }
 
 // ---------------------------------------------------------------------------
-// Part 3.3: inbound dispatch
+// Inbound dispatch
 
 std::int32_t CChatSocket::ParseNumber(std::string_view text)
 {
@@ -672,7 +672,7 @@ void CChatSocket::DispatchLine(const std::string& line)
 }
 
 // ---------------------------------------------------------------------------
-// Part 3.5: outbound commands
+// Outbound commands
 
 bool CChatSocket::SendLine(const std::string& text)
 {

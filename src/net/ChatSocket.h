@@ -11,9 +11,9 @@
 
 class CChatSessionManager;
 
-// One chat connection (Part 3.4): the login sequence (Part 3.2), the
-// inbound dispatch (Part 3.3) and the outbound commands (Part 3.5). Every
-// event goes to the listener, the table that owns the connection.
+// One chat connection: the login sequence, the inbound dispatch and the
+// outbound commands. Every event goes to the listener, the table that owns
+// the connection.
 class CChatSocket : public CHttpSocket, public CTextConverter {
 public:
     static constexpr std::uint16_t kWebPort = 80;
@@ -28,17 +28,17 @@ public:
     const std::vector<std::string>& GetDirectoryAddresses() const { return directoryAddresses_; }
     const std::vector<std::string>& GetDirectoryNames() const { return directoryNames_; }
 
-    // Part 3.2. Connect is refused (false) unless the state is 0;
+    // The login sequence. Connect is refused (false) unless the state is 0;
     // Disconnect is refused (false) in state 0.
     bool Connect(const SessionParams& params);
     bool Disconnect();
 
-    // Part 3.5: the send path. False in state 0 (nothing sent); otherwise the
+    // The send path. False in state 0 (nothing sent); otherwise the
     // text (converted to UTF-8 in state 15 only) goes to one send call, and a
     // failure closes the connection with reason 3; the result is then true.
     bool SendLine(const std::string& text);
 
-    // Part 3.5: the commands. Each returns false (and sends nothing) unless
+    // The outbound commands. Each returns false (and sends nothing) unless
     // the state is 15. TAB, CR and LF inside a text field become spaces.
     bool SendRoomListRequest(int kind);
     bool RequestRoomMembers();
@@ -56,11 +56,11 @@ public:
     bool RequestConnectedCount();
     bool ReportBehaviour();
 
-    // Part 3.3, exposed for tests and fuzzers: the dispatch of one line
+    // Inbound dispatch, exposed for tests and fuzzers: the dispatch of one line
     // received in state 15 (as received, without its LF).
     void DispatchLine(const std::string& line);
 
-    // Part 3.3 helpers, exposed for tests.
+    // Inbound dispatch helpers, exposed for tests.
     // Signed decimal: blanks skipped, optional sign, digits up to the first
     // non-digit; no digits read as 0 (saturates at the int32 limits).
     static std::int32_t ParseNumber(std::string_view text);

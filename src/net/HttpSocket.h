@@ -8,7 +8,7 @@
 #include "net/AsyncSocket.h"
 #include "net/ProxySettings.h"
 
-// Part 3.1: the asynchronous socket with proxy support, HTTP request
+// The asynchronous socket with proxy support, HTTP request
 // building and line cutting. It knows nothing of the chat; it reports what
 // happens through five virtual operations (OnLine, OnClosed, OnConnected,
 // OnRawReceived, OnRawSent), which do nothing here.
@@ -55,7 +55,7 @@ public:
     static void SplitHostPort(const std::string& text, std::uint16_t defaultPort, std::string& host,
                               std::uint16_t& port);
 
-    // Steps 3 to 7 of the cutting algorithm (Part 3.3) for one chunk as read
+    // The per-chunk steps of the line cutting, for one chunk as read
     // from the socket: NUL cut, raw hook, append, one OnLine (or tunnel
     // check) per LF-terminated line, rest kept. The data-ready handler calls
     // it; tests and fuzzers may call it directly.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Proxy of one connection (Part 3.1). A value type.
+// Proxy of one connection. A value type.
 struct ProxySettings {
     std::string host;           // proxy host name or address
     std::uint16_t port = 0;     // proxy port

@@ -5,7 +5,7 @@
 
 #include "net/ChatRecords.h"
 
-// The platform services of Part 3.7: the system cookie store and the
+// The platform services of the web pages: the system cookie store and the
 // default-browser launch. The framework's implementation
 // (src/framework/DesktopBrowser.h) opens the page with the desktop's
 // default handler; tests install a recording one.
@@ -41,7 +41,7 @@ public:
     LocalTime Now() const override;
 };
 
-// Part 3.7: opens the service's web pages in the browser with the session
+// Opens the service's web pages in the browser with the session
 // cookie handed over first.
 class CWebPageOpener {
 public:

@@ -1,4 +1,4 @@
-// Part 2.1: the configuration reader and writer (ConfigFile) on Config.ini.
+// The configuration reader and writer (ConfigFile) on Config.ini.
 #include <QtTest>
 
 #include <sys/resource.h>

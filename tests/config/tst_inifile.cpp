@@ -1,4 +1,4 @@
-// Part 2.1: the INI model (IniFile): parsing, look-ups, writing, safe saving.
+// The INI model (IniFile): parsing, look-ups, writing, safe saving.
 #include <QtTest>
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// Part 2.2: the machine key, password scrambling and its hexadecimal form.
+// The machine key, password scrambling and its hexadecimal form.
 #include <QtTest>
 
 #include <sys/statvfs.h>

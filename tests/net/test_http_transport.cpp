@@ -1,5 +1,5 @@
-// Part 3.1 (transport, proxy, tunnel, request builder) and the line cutting
-// of Part 3.3, over real loopback sockets and through the cutting method.
+// The HTTP transport (proxy, tunnel, request builder) and the line cutting,
+// over real loopback sockets and through the cutting method.
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-// Part 3.3 (inbound dispatch) and Part 3.4 (events, records, connection
-// table), through in-memory sockets and a recording session manager.
+// Inbound dispatch, events, records and the connection table, through
+// in-memory sockets and a recording session manager.
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-// Part 3.2: the login sequence over real loopback sockets, against a
+// The login sequence over real loopback sockets, against a
 // scripted web server and chat server (QTcpServer in the test), directly
 // and through a real HTTP proxy (tinyproxy, when installed).
 

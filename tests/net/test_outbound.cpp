@@ -1,4 +1,5 @@
-// Part 3.5: every command's exact bytes, the state-15 check and the send path.
+// Outbound commands: every command's exact bytes, the state-15 check and the
+// send path.
 
 #include <QtTest>
 

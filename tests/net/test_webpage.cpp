@@ -1,4 +1,4 @@
-// Part 3.7: web page actions, cookie split and data, the expiry text.
+// Web page actions, cookie split and data, the expiry text.
 
 #include <QtTest>
 

@@ -23,8 +23,8 @@ class SimProcess {
   std::unique_ptr<QProcess> process_;
 };
 
-// One HTTP exchange on a fresh connection, byte-exact as the client sends it
-// (Part 3.1): returns everything the server wrote until it closed.
+// One HTTP exchange on a fresh connection, byte-exact as the client sends it:
+// returns everything the server wrote until it closed.
 QByteArray httpExchange(quint16 port, const QByteArray& path, const QByteArray& body = {},
                         const QByteArray& cookie = {}, const QByteArray& referer = {}, bool http10 = false);
 QByteArray statusLine(const QByteArray& answer);
@@ -41,7 +41,7 @@ struct Alias {
   bool invisible = false;
 };
 
-// The four web requests of Part 3.2; returns the ticket (empty on any failure).
+// The four web requests of the login; returns the ticket (empty on any failure).
 QByteArray webLogin(quint16 port, const QByteArray& login, const QByteArray& password, const Alias& alias);
 
 // A line-oriented socket with timeouts.

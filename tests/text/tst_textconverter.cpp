@@ -1,4 +1,4 @@
-// Part 3.6: CTextConverter, Windows-1252 <-> UTF-8, byte by byte.
+// CTextConverter, Windows-1252 <-> UTF-8, byte by byte.
 #include <QtTest>
 
 #include <iconv.h>
