@@ -47,7 +47,7 @@ bool SimOptions::parse(const QStringList& arguments, int& exitCode) {
   QCommandLineOption pingOpt("ping-interval", "Seconds between 555 pings to each chat user (default 60; 0: never).", "seconds", "60");
   QCommandLineOption accountOpt("account",
       "Add an account login:password[:friend1,friend2,...] (repeatable). "
-      "With at least one, unknown logins are refused.", "spec");
+      "With at least one, unknown logins are refused.", "account");
   QCommandLineOption portsFileOpt("ports-file",
       "Write HTTP_PORT=, CHAT_PORT= and CONTROL_PORT= lines to this file once listening.", "file");
   p.addOptions({httpPortOpt, chatPortOpt, bindOpt, botsOpt, noBotsOpt, controlOpt, seedOpt,
