@@ -28,9 +28,9 @@ bool ScriptedPrompts::AskYesNo(const QString& text)
     return answer;
 }
 
-QString ScriptedPrompts::GetOpenFileName(const QString& defaultName, const QString&)
+QString ScriptedPrompts::NextFileAnswer(const QString& kind, const QString& defaultName)
 {
-    shown.push_back({QStringLiteral("open"), defaultName, {}});
+    shown.push_back({kind, defaultName, {}});
     if (fileAnswers.empty())
         return {};
     QString answer = fileAnswers.front();
@@ -38,14 +38,14 @@ QString ScriptedPrompts::GetOpenFileName(const QString& defaultName, const QStri
     return answer;
 }
 
+QString ScriptedPrompts::GetOpenFileName(const QString& defaultName, const QString&)
+{
+    return NextFileAnswer(QStringLiteral("open"), defaultName);
+}
+
 QString ScriptedPrompts::GetSaveFileName(const QString& defaultName, const QString&)
 {
-    shown.push_back({QStringLiteral("save"), defaultName, {}});
-    if (fileAnswers.empty())
-        return {};
-    QString answer = fileAnswers.front();
-    fileAnswers.pop_front();
-    return answer;
+    return NextFileAnswer(QStringLiteral("save"), defaultName);
 }
 
 int ScriptedPrompts::PopupMenu(const std::vector<PopupItem>& items, const QPoint&)

@@ -34,6 +34,9 @@ public:
     QString GetSaveFileName(const QString& defaultName, const QString& filter) override;
     int PopupMenu(const std::vector<PopupItem>& items, const QPoint& globalPos) override;
     int RunModal(QDialog& dialog) override;
+
+private:
+    QString NextFileAnswer(const QString& kind, const QString& defaultName);
 };
 
 // Installs a ScriptedPrompts for the life of the scope, then puts back the previous service.
