@@ -1,12 +1,38 @@
 #include "app/ChatFrame.h"
 
+#include "chat/VuroClient3Doc.h"
+#include "chat/VuroSalonDoc.h"
+#include "config/ConfigFile.h"
+#include "framework/Cp1252.h"
+#include "framework/DocTemplate.h"
+#include "framework/FormView.h"
+#include "framework/MdiChildFrame.h"
+#include "lists/VuroSalonsDoc.h"
+#include "net/ChatSessionManager.h"
+#include "res/Resource.h"
+
+#include <QMdiArea>
 #include <QTimerEvent>
 
 namespace {
+
 constexpr int kTickMilliseconds = 60000;
-}
+
+// Window numbers of the windows that exist once.
+constexpr int kConnectedUsersWindow = 200;
+constexpr int kRoomDirectoryWindow = 300;
+constexpr int kFriendsWindow = -1;
+
+} // namespace
 
 CChatFrame::CChatFrame() = default;
+
+CChatFrame::~CChatFrame() = default;
+
+CChatFrame* CChatFrame::Get()
+{
+    return qobject_cast<CChatFrame*>(CMainFrame::Get());
+}
 
 void CChatFrame::SetConnectedCount(unsigned count)
 {
@@ -29,4 +55,471 @@ void CChatFrame::timerEvent(QTimerEvent* event)
 void CChatFrame::OnTimer(int)
 {
     OnTick();
+}
+
+// --- Finding, making and showing windows --------------------------------------
+
+CVuroClient3Doc* CChatFrame::FindDocument(framework::DocTemplate* docTemplate, int number, const std::string& key,
+                                          bool matchBoth) const
+{
+    if (!docTemplate)
+        return nullptr;
+    for (framework::Document* document : docTemplate->Documents()) {
+        auto* doc = qobject_cast<CVuroClient3Doc*>(document);
+        if (!doc || doc->IsClosed())
+            continue;
+        const bool numberMatches = doc->GetWindowNumber() == number;
+        const bool keyMatches = doc->GetWindowKey() == key;
+        if (matchBoth ? (numberMatches && keyMatches) : (key.empty() ? numberMatches : keyMatches))
+            return doc;
+    }
+    return nullptr;
+}
+
+std::vector<CVuroSalonDoc*> CChatFrame::RoomWindows() const
+{
+    std::vector<CVuroSalonDoc*> rooms;
+    if (!templates.room)
+        return rooms;
+    for (framework::Document* document : templates.room->Documents())
+        if (auto* room = qobject_cast<CVuroSalonDoc*>(document); room && !room->IsClosed())
+            rooms.push_back(room);
+    return rooms;
+}
+
+int CChatFrame::FindRoomWindow(int state, bool onlyFree, const std::string& identity) const
+{
+    for (CVuroSalonDoc* room : RoomWindows()) {
+        if (room->State() != state)
+            continue;
+        if (onlyFree && room->RoomChosen())
+            continue;
+        if (!identity.empty() && room->GetWindowKey() != identity)
+            continue;
+        return room->GetWindowNumber();
+    }
+    return -1;
+}
+
+CVuroSalonDoc* CChatFrame::FindRoom(int connectionId) const
+{
+    for (CVuroSalonDoc* room : RoomWindows())
+        if (room->GetWindowNumber() == connectionId)
+            return room;
+    return nullptr;
+}
+
+CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
+{
+    if (!docTemplate)
+        return nullptr;
+    framework::Document* document = docTemplate->CreateNewDocument();
+    if (!document)
+        return nullptr;
+    framework::MdiChildFrame* frame = docTemplate->CreateNewFrame(document);
+    if (!frame) {
+        docTemplate->RemoveDocument(document);
+        document->deleteLater();
+        return nullptr;
+    }
+    document->OnNewDocument();
+    docTemplate->InitialUpdateFrame(frame, document);
+    // A new window opens large enough to show its whole form.
+    if (framework::FormView* view = frame->GetActiveView()) {
+        const QSize form = view->Form()->minimumSize();
+        const QSize chrome = frame->size() - view->size();
+        if (!frame->isMaximized() && form.isValid() && !form.isEmpty())
+            frame->resize(frame->size().expandedTo(form + chrome + QSize(2, 2)));
+    }
+    auto* doc = qobject_cast<CVuroClient3Doc*>(document);
+    if (!doc)
+        return nullptr;
+    doc->SetWindowNumber(number);
+    if (!key.empty())
+        doc->SetWindowKey(key);
+    doc->UpdateTitle();
+    return doc;
+}
+
+void CChatFrame::ActivateWindow(framework::Document* document)
+{
+    if (!document || document->Views().empty())
+        return;
+    framework::MdiChildFrame* frame = document->Views().front()->ParentFrame();
+    if (!frame)
+        return;
+    if (!frame->isMaximized())
+        frame->showNormal();
+    frame->raise();
+    MdiClient()->setActiveSubWindow(frame);
+}
+
+// --- Connecting -------------------------------------------------------------------
+
+void CChatFrame::StartConnection(int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    if (!sessions || !FindRoom(connectionId))
+        return;
+    sessions->Connect(m_loginParams, connectionId);
+    // The login may already have reported to the window: look it up again.
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnIdentity(m_loginParams);
+    // The friends window of the identity and the connected-users window
+    // (number 200) arrive with their own windows; until then none is made.
+    if (!FindDocument(templates.roomDirectory, kRoomDirectoryWindow, {}, false))
+        CreateWindow(templates.roomDirectory, kRoomDirectoryWindow, {});
+    ActivateWindow(FindRoom(connectionId));
+    m_lastStartedConnection = connectionId;
+}
+
+void CChatFrame::RestartConnection(int connectionId)
+{
+    CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room)
+        return;
+    const std::string oldKey = room->GetWindowKey();
+    room->SetWindowKey(m_loginParams.login);
+    CloseFriendsIfOrphan(oldKey);
+    StartConnection(connectionId);
+}
+
+void CChatFrame::CloseFriendsIfOrphan(const std::string& key)
+{
+    for (CVuroSalonDoc* room : RoomWindows())
+        if (room->GetWindowKey() == key)
+            return;
+    if (CVuroClient3Doc* friends = FindDocument(templates.friends, kFriendsWindow, key, true))
+        friends->OnFinalRelease();
+}
+
+void CChatFrame::RoomWindowClosed(int, const std::string& key)
+{
+    --m_roomWindowCount;
+    CloseFriendsIfOrphan(key);
+    if (m_roomWindowCount > 0)
+        return;
+    if (CVuroClient3Doc* users = FindDocument(templates.connectedUsers, kConnectedUsersWindow, {}, false))
+        users->OnFinalRelease();
+    if (CVuroClient3Doc* directory = FindDocument(templates.roomDirectory, kRoomDirectoryWindow, {}, false))
+        directory->OnFinalRelease();
+}
+
+void CChatFrame::DisconnectAll()
+{
+    for (CVuroSalonDoc* room : RoomWindows())
+        if (FindRoom(room->GetWindowNumber()) == room)
+            room->Disconnect();
+}
+
+void CChatFrame::JoinRoom(const RoomInfo& room, int target)
+{
+    if (target == -1) {
+        target = FindRoomWindow(StateConnected, true, {});
+        if (target == -1) {
+            ConnectNewRoom();
+            target = m_lastStartedConnection;
+            if (target == -1)
+                return;
+        }
+    }
+    if (CVuroSalonDoc* window = FindRoom(target))
+        window->GoToRoom(room);
+}
+
+bool CChatFrame::LoadDefaultProfile()
+{
+    ConnectionSettings settings;
+    ConfigFile().ReadSettings(ConfigFile::kDefaultFileName, settings);
+    if (settings.profiles.empty()) {
+        m_settingsLoaded = false;
+        return false;
+    }
+    m_settingsLoaded = true;
+    TakeSettings(settings, settings.profiles.front());
+    return true;
+}
+
+void CChatFrame::TakeSettings(const ConnectionSettings& settings, const UserProfile& profile)
+{
+    const AliasEntry& alias = profile.aliases[0];
+    m_loginParams.login = profile.login;
+    m_loginParams.password = profile.password;
+    m_loginParams.own.pseudo = alias.pseudo;
+    m_loginParams.own.age = alias.age;
+    m_loginParams.own.sex = alias.sex;
+    m_loginParams.own.town = alias.town;
+    m_loginParams.own.flags = 0;
+    m_loginParams.own.status = 0;
+    m_loginParams.htmlServer = settings.htmlServer;
+    m_loginParams.chatServer = settings.chatServer;
+    m_loginParams.proxy.port = settings.proxyPort;
+    m_loginParams.proxy.host = settings.proxyHost;
+    m_loginParams.proxy.useProxy = settings.useProxy;
+    m_loginParams.friendsMessage = alias.friendsMessage;
+    m_loginParams.invisible = alias.invisible ? 1 : 0;
+}
+
+// --- Operations for the windows ---------------------------------------------------
+
+void CChatFrame::ClosePrivateDialogues(int connectionId)
+{
+    if (!templates.privateDialogue)
+        return;
+    const std::vector<framework::Document*> documents = templates.privateDialogue->Documents();
+    for (framework::Document* document : documents) {
+        auto* dialogue = qobject_cast<CVuroClient3Doc*>(document);
+        if (dialogue && !dialogue->IsClosed() && dialogue->GetWindowNumber() == connectionId)
+            dialogue->OnFinalRelease();
+    }
+}
+
+void CChatFrame::OpenPrivateDialogue(const ChatUser&, int)
+{
+    // The private-dialogue window arrives with its own document; until then
+    // no dialogue opens (the room view keeps its "Dialoguer" commands off).
+}
+
+void CChatFrame::ReopenPrivateDialogue(const ChatUser&, int)
+{
+    // As OpenPrivateDialogue: nothing to reopen before the window exists.
+}
+
+void CChatFrame::ToggleIgnoreOn(const ChatUser& user, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->ToggleIgnore(user);
+}
+
+void CChatFrame::SetFlagsForIdentity(int flags, const std::string& identity)
+{
+    for (CVuroSalonDoc* room : RoomWindows())
+        if (room->GetWindowKey() == identity)
+            SetOwnFlags(flags, room->GetWindowNumber());
+}
+
+void CChatFrame::RequestRoomList(int kind)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    const int connectionId = FindRoomWindow(StateConnected, false, {});
+    if (sessions && connectionId != -1)
+        sessions->SendRoomListRequest(kind, connectionId);
+}
+
+void CChatFrame::GetOpenRooms(std::vector<OpenRoomEntry>& out) const
+{
+    for (CVuroSalonDoc* room : RoomWindows())
+        out.push_back({framework::ToCp1252(room->GetTitle()), room->GetWindowNumber()});
+}
+
+// --- Connection forwarders -------------------------------------------------------------
+
+bool CChatFrame::SendJoinRoom(const RoomInfo& room, int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->SendJoinRoom(room, connectionId);
+}
+
+bool CChatFrame::RequestRoomMembers(int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->RequestRoomMembers(connectionId);
+}
+
+bool CChatFrame::SendRoomMessage(int mode, int colour, const std::string& text, int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->SendRoomMessage(mode, colour, text, connectionId);
+}
+
+bool CChatFrame::ReportBehaviour(int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->ReportBehaviour(connectionId);
+}
+
+bool CChatFrame::SetOwnFlags(int flags, int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->SetOwnFlags(flags, connectionId);
+}
+
+bool CChatFrame::IgnoreUser(const ChatUser& user, int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->IgnoreUser(user, connectionId);
+}
+
+bool CChatFrame::UnignoreUser(const ChatUser& user, int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->UnignoreUser(user, connectionId);
+}
+
+bool CChatFrame::SendPrivateMessage(const std::string& key, int mode, int colour, const std::string& text,
+                                    int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->SendPrivateMessage(key, mode, colour, text, connectionId);
+}
+
+bool CChatFrame::Disconnect(int connectionId)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    return sessions && sessions->Disconnect(connectionId);
+}
+
+// --- Events ------------------------------------------------------------------------------
+// The debug window, the private dialogues, the friends window and the
+// connected users arrive with their own windows; until then the events that
+// only they take are dropped, as events for a closed window are.
+
+void CChatFrame::OnDataSent(const std::string&) {}
+
+void CChatFrame::OnDataReceived(const std::string&) {}
+
+void CChatFrame::OnStateChanged(int, int newState, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnStateChanged(newState);
+}
+
+void CChatFrame::OnUserInfo(const ChatUser&, int) {}
+
+void CChatFrame::OnIgnoreList(std::vector<ChatUser> users, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnIgnoreList(std::move(users));
+}
+
+void CChatFrame::OnConnectedCount(int count, int)
+{
+    SetConnectedCount(static_cast<unsigned>(count));
+}
+
+void CChatFrame::OnRoomList(std::vector<RoomInfo> rooms, int)
+{
+    if (auto* directory = qobject_cast<CVuroSalonsDoc*>(
+            FindDocument(templates.roomDirectory, kRoomDirectoryWindow, {}, false)))
+        directory->OnRoomList(std::move(rooms));
+}
+
+void CChatFrame::OnUserSearchResult(std::vector<ChatUser>, int) {}
+
+void CChatFrame::OnRoomMembers(std::vector<ChatUser> users, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnRoomMembers(std::move(users));
+}
+
+void CChatFrame::OnFriendList(std::vector<ChatUser>, int) {}
+
+void CChatFrame::OnFriendUpdate(const ChatUser&, int) {}
+
+void CChatFrame::OnMemberJoined(const ChatUser& user, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnMemberJoined(user);
+}
+
+void CChatFrame::OnMemberLeft(const ChatUser& user, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnMemberLeft(user);
+}
+
+void CChatFrame::OnRoomEntered(const RoomInfo& room, bool, int connectionId)
+{
+    if (CVuroSalonDoc* window = FindRoom(connectionId)) {
+        window->OnRoomEntered(room);
+        ActivateWindow(FindRoom(connectionId));
+    }
+}
+
+void CChatFrame::OnPrivateMessage(const ChatUser&, bool, int, int, const std::string&, int) {}
+
+void CChatFrame::OnAutoReply(const ChatUser&, int, int, const std::string&, const std::string&, int) {}
+
+void CChatFrame::OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text,
+                               int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnRoomMessage(sender, mode, colour, text);
+}
+
+void CChatFrame::OnIdentity(const SessionParams& params, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnIdentity(params);
+}
+
+void CChatFrame::OnIgnoredBy(const ChatUser& user, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnIgnoredBy(user);
+}
+
+void CChatFrame::OnKicked(const ChatUser& kicked, const ChatUser& kicker, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnKicked(kicked, kicker);
+}
+
+void CChatFrame::OnUnknownLine(const std::string& line, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnUnknownLine(line);
+}
+
+void CChatFrame::OnInformation(const std::string& text, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnInformation(text);
+}
+
+void CChatFrame::OnConnectionError(int errorCode, int connectionId)
+{
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnConnectionError(errorCode);
+}
+
+void CChatFrame::OnPeerDisconnected(const ChatUser&, int) {}
+
+void CChatFrame::OnPrivateRefused(const ChatUser&, int) {}
+
+void CChatFrame::OnFriendsMessage(const std::string&, int) {}
+
+void CChatFrame::OnOwnFlags(int flags, int connectionId)
+{
+    // The friends window of the identity follows with its own window.
+    if (CVuroSalonDoc* room = FindRoom(connectionId))
+        room->OnOwnFlags(flags);
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+bool CChatFrame::OnUpdateCommand(int id, framework::CmdUI& ui)
+{
+    switch (id) {
+    case res::ID_CONNECT_NEW_ROOM:
+    case res::ID_DISCONNECT:
+        ui.Enable(true);
+        return true;
+    default:
+        return CMainFrame::OnUpdateCommand(id, ui);
+    }
+}
+
+bool CChatFrame::OnCommand(int id)
+{
+    switch (id) {
+    case res::ID_CONNECT_NEW_ROOM:
+        ConnectNewRoom();
+        return true;
+    case res::ID_DISCONNECT:
+        DisconnectAll();
+        return true;
+    default:
+        return CMainFrame::OnCommand(id);
+    }
 }

@@ -3,24 +3,141 @@
 #include "app/MainFrame.h"
 #include "net/ChatRecords.h"
 
-// The main window's second layer: the counts of the chat session and the
-// one-minute timer.
+#include <string>
+#include <vector>
+
+class CChatSessionManager;
+class CVuroClient3Doc;
+class CVuroSalonDoc;
+struct ConnectionSettings;
+struct UserProfile;
+
+namespace framework {
+class Document;
+}
+
+// A room window as the room directory's target menu lists it.
+struct OpenRoomEntry {
+    std::string title; // the window's title, Windows-1252
+    int number = 0;    // the window number: its connection's number
+};
+
+// The main window's second layer: the switchboard between the chat
+// connections and the windows. It finds windows by number and key, creates
+// and closes them, starts connections with the identity of the
+// configuration, carries every request of a window to its connection, and
+// hands every event of a connection to the window it concerns. It never
+// keeps a pointer to a window: it looks windows up each time.
 class CChatFrame : public CMainFrame {
     Q_OBJECT
 public:
     CChatFrame();
+    ~CChatFrame() override;
+
+    // The application's main window as this class, or nullptr.
+    static CChatFrame* Get();
 
     int RoomWindowCount() const { return m_roomWindowCount; }
     int LastStartedConnection() const { return m_lastStartedConnection; }
     unsigned ConnectedCount() const override { return m_connectedCount; }
     // The count of connected users that the server reported; refreshes the pane.
     void SetConnectedCount(unsigned count);
+    const SessionParams& LoginParams() const { return m_loginParams; }
+    bool SettingsLoaded() const { return m_settingsLoaded; }
 
     // The timer that asks for the count of connected users, every 60 000 ms.
     void StartTimer() override;
     int TimerId() const { return m_timerId; }
     // Each timer message.
     virtual void OnTick() {}
+
+    // The connection table; nullptr until a subclass provides one.
+    virtual CChatSessionManager* GetSessionManager() { return nullptr; }
+
+    // --- Finding, making and showing windows ----------------------------
+    // The first document of the template that matches: by number and key
+    // (matchBoth), by number alone when key is empty, else by key alone.
+    CVuroClient3Doc* FindDocument(framework::DocTemplate* docTemplate, int number, const std::string& key,
+                                  bool matchBoth) const;
+    // The number of the first room window in that connection state (not yet
+    // in a room when onlyFree, of that identity when given), or -1.
+    int FindRoomWindow(int state, bool onlyFree, const std::string& identity) const;
+    // The room window numbered connectionId, or nullptr.
+    CVuroSalonDoc* FindRoom(int connectionId) const;
+    // A new window of the template, numbered and keyed, with its title; it
+    // becomes the active window.
+    CVuroClient3Doc* CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key);
+    // Brings the document's window to the front and makes it active.
+    void ActivateWindow(framework::Document* document);
+
+    // --- Connecting ---------------------------------------------------------
+    void DisconnectAll() override;
+    void StartConnection(int connectionId);
+    void RestartConnection(int connectionId);
+    void CloseFriendsIfOrphan(const std::string& key);
+    void RoomWindowClosed(int connectionId, const std::string& key);
+    // Has a room window take the room: target -1 picks the first logged-in
+    // room window not yet in a room, or a new connection.
+    void JoinRoom(const RoomInfo& room, int target);
+    // Takes the first profile of Config.ini as the identity of the next
+    // connections; false when the file has no profile.
+    bool LoadDefaultProfile();
+    void TakeSettings(const ConnectionSettings& settings, const UserProfile& profile);
+
+    // --- Operations for the windows -------------------------------------------
+    void ClosePrivateDialogues(int connectionId);
+    void OpenPrivateDialogue(const ChatUser& user, int connectionId);
+    void ReopenPrivateDialogue(const ChatUser& user, int connectionId);
+    void ToggleIgnoreOn(const ChatUser& user, int connectionId);
+    void SetFlagsForIdentity(int flags, const std::string& identity);
+    void RequestRoomList(int kind);
+    void GetOpenRooms(std::vector<OpenRoomEntry>& out) const;
+
+    // --- Connection forwarders: false when the connection cannot send -----------
+    bool SendJoinRoom(const RoomInfo& room, int connectionId);
+    bool RequestRoomMembers(int connectionId);
+    bool SendRoomMessage(int mode, int colour, const std::string& text, int connectionId);
+    bool ReportBehaviour(int connectionId);
+    bool SetOwnFlags(int flags, int connectionId);
+    bool IgnoreUser(const ChatUser& user, int connectionId);
+    bool UnignoreUser(const ChatUser& user, int connectionId);
+    bool SendPrivateMessage(const std::string& key, int mode, int colour, const std::string& text,
+                            int connectionId);
+    bool Disconnect(int connectionId);
+
+    // --- Events of the connections, each to the window it concerns ---------------
+    void OnDataSent(const std::string& text);
+    void OnDataReceived(const std::string& text);
+    void OnStateChanged(int previousState, int newState, int connectionId);
+    void OnUserInfo(const ChatUser& user, int connectionId);
+    void OnIgnoreList(std::vector<ChatUser> users, int connectionId);
+    void OnConnectedCount(int count, int connectionId);
+    void OnRoomList(std::vector<RoomInfo> rooms, int connectionId);
+    void OnUserSearchResult(std::vector<ChatUser> users, int connectionId);
+    void OnRoomMembers(std::vector<ChatUser> users, int connectionId);
+    void OnFriendList(std::vector<ChatUser> users, int connectionId);
+    void OnFriendUpdate(const ChatUser& user, int connectionId);
+    void OnMemberJoined(const ChatUser& user, int connectionId);
+    void OnMemberLeft(const ChatUser& user, int connectionId);
+    void OnRoomEntered(const RoomInfo& room, bool isCode41, int connectionId);
+    void OnPrivateMessage(const ChatUser& sender, bool isCode73, int mode, int colour, const std::string& text,
+                          int connectionId);
+    void OnAutoReply(const ChatUser& sender, int mode, int colour, const std::string& text,
+                     const std::string& replyText, int connectionId);
+    void OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text, int connectionId);
+    void OnIdentity(const SessionParams& params, int connectionId);
+    void OnIgnoredBy(const ChatUser& user, int connectionId);
+    void OnKicked(const ChatUser& kicked, const ChatUser& kicker, int connectionId);
+    void OnUnknownLine(const std::string& line, int connectionId);
+    void OnInformation(const std::string& text, int connectionId);
+    void OnConnectionError(int errorCode, int connectionId);
+    void OnPeerDisconnected(const ChatUser& user, int connectionId);
+    void OnPrivateRefused(const ChatUser& user, int connectionId);
+    void OnFriendsMessage(const std::string& text, int connectionId);
+    void OnOwnFlags(int flags, int connectionId);
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -34,5 +151,7 @@ protected:
     bool m_settingsLoaded = false;
 
 private:
+    std::vector<CVuroSalonDoc*> RoomWindows() const;
+
     int m_timerId = 0;
 };

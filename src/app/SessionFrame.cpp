@@ -1,8 +1,40 @@
 #include "app/SessionFrame.h"
 
 CSessionFrame::CSessionFrame()
-    : m_sessionManager(std::make_unique<CChatSessionManager>())
+    : m_sessionManager(std::make_unique<CSessionForwarder>(*this))
 {
 }
 
-CSessionFrame::~CSessionFrame() = default;
+CSessionFrame::~CSessionFrame()
+{
+    // The connections go first: closing them must not reach windows that
+    // are being destroyed.
+    m_sessionManager.reset();
+}
+
+void CSessionFrame::ConnectNewRoom()
+{
+    if (!m_settingsLoaded && !LoadDefaultProfile()) {
+        EditConnectionSettings();
+        if (!m_settingsLoaded)
+            return;
+    }
+    const int idle = FindRoomWindow(StateIdle, false, {});
+    if (idle != -1) {
+        RestartConnection(idle);
+        return;
+    }
+    const int connectionId = m_sessionManager->CreateConnection();
+    if (connectionId == -1)
+        return;
+    CreateWindow(templates.room, connectionId, m_loginParams.login);
+    ++m_roomWindowCount;
+    StartConnection(connectionId);
+}
+
+void CSessionFrame::OnTick()
+{
+    const int connectionId = FindRoomWindow(StateConnected, false, {});
+    if (connectionId != -1)
+        m_sessionManager->RequestConnectedCount(connectionId);
+}

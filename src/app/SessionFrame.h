@@ -1,23 +1,29 @@
 #pragma once
 
 #include "app/ChatFrame.h"
-#include "net/ChatSessionManager.h"
+#include "app/SessionForwarder.h"
 #include "net/WebPageOpener.h"
 
 #include <memory>
 
 // The class of the main window object: the layer that owns the chat
-// connections and routes their events to the windows.
+// connections (whose events come back to this window) and the web actions.
 class CSessionFrame : public CChatFrame {
     Q_OBJECT
 public:
     CSessionFrame();
     ~CSessionFrame() override;
 
-    CChatSessionManager& GetSessionManager() { return *m_sessionManager; }
+    CChatSessionManager* GetSessionManager() override { return m_sessionManager.get(); }
+
+    // "Co&nnexion/Nouveau Salon": reconnects an idle room window, or opens a
+    // room window on a new connection, with the identity of the configuration.
+    void ConnectNewRoom() override;
+    // Asks the first logged-in connection for the number of connected users.
+    void OnTick() override;
 
 private:
     // Every chat connection; destroyed with the window, which closes them.
-    std::unique_ptr<CChatSessionManager> m_sessionManager;
+    std::unique_ptr<CSessionForwarder> m_sessionManager;
     CWebPageOpener m_webActions;
 };

@@ -4,11 +4,15 @@
 #include "app/SessionFrame.h"
 #include "chat/ChildFrame.h"
 #include "chat/VuroClient3Doc.h"
+#include "chat/VuroSalonDoc.h"
+#include "chat/VuroSalonView.h"
 #include "framework/DesktopBrowser.h"
 #include "framework/DocTemplate.h"
 #include "framework/FormView.h"
 #include "framework/Prompts.h"
 #include "framework/QtAsyncSocket.h"
+#include "lists/VuroSalonsDoc.h"
+#include "lists/VuroSalonsView.h"
 #include "net/WebPageOpener.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
@@ -121,8 +125,10 @@ void CVuroClient3App::RegisterDocTemplates()
     };
     frame->templates.friends = add(MakeBaseTemplate<CVuroAmisChildFrame>(res::IDR_VUROAMISVIEW, 101));
     frame->templates.connectedUsers = add(MakeBaseTemplate<CVuroConnectesChildFrame>(res::IDR_VUROCONNECTESVIEW, 105));
-    frame->templates.roomDirectory = add(MakeBaseTemplate<CVuroSalonsChildFrame>(res::IDR_VUROSALONSVIEW, 102));
-    frame->templates.room = add(MakeBaseTemplate<CVuroSalonChildFrame>(res::IDR_VUROSALONVIEW, 117));
+    frame->templates.roomDirectory = add(framework::MakeDocTemplate<CVuroSalonsDoc, CVuroSalonsChildFrame, CVuroSalonsView>(
+        res::IDR_VUROSALONSVIEW, res::LoadString(res::IDR_VUROSALONSVIEW)));
+    frame->templates.room = add(framework::MakeDocTemplate<CVuroSalonDoc, CVuroSalonChildFrame, CVuroSalonView>(
+        res::IDR_VUROSALONVIEW, res::LoadString(res::IDR_VUROSALONVIEW)));
     frame->templates.debug = add(MakeBaseTemplate<CVuroDebugChildFrame>(res::IDR_VURODEBUGVIEW, 121));
     frame->templates.privateDialogue = add(MakeBaseTemplate<CVuroPVChildFrame>(res::IDR_VUROPVVIEW, 119));
     frame->templates.fileTransfers = add(framework::MakeDocTemplate<CVuroFilesDoc, CVuroFilesChildFrame, CVuroFilesView>(

@@ -4,6 +4,8 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 
+#include <QCloseEvent>
+
 CChildFrame::CChildFrame(int windowKind)
     : m_windowKind(windowKind)
 {
@@ -21,4 +23,10 @@ void CChildFrame::OnUpdateConnectedPane()
     text.replace(QStringLiteral("%u"), QString::number(count));
     mainFrame->EnablePane(res::ID_INDICATOR_CONNECTED, true);
     mainFrame->SetPaneText(res::ID_INDICATOR_CONNECTED, text);
+}
+
+void CVuroSalonsChildFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    showMinimized();
 }

@@ -27,10 +27,15 @@ public:
     CVuroDebugChildFrame() : CChildFrame(0) {}
 };
 
+// The room directory's frame: closing it only minimises it; the document's
+// own close (the tab bar's "&Fermer", the main window) still closes it.
 class CVuroSalonsChildFrame : public CChildFrame {
     Q_OBJECT
 public:
     CVuroSalonsChildFrame() : CChildFrame(1) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
 class CVuroConnectesChildFrame : public CChildFrame {

@@ -15,6 +15,8 @@ public:
     CVuroClient3Doc();
 
     CMainFrame& MainFrame() const { return *m_mainFrame; }
+    // The main window, or nullptr for a document made without one.
+    CMainFrame* GetMainFrame() const { return m_mainFrame; }
 
     int GetWindowNumber() const { return m_windowNumber; }
     void SetWindowNumber(int number) { m_windowNumber = number; }

@@ -46,8 +46,13 @@ void QtPrompts::MessageBox(const QString& text)
 
 bool QtPrompts::AskYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    return AskYesNoTitled(text, AppTitle());
+}
+
+bool QtPrompts::AskYesNoTitled(const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? AppTitle() : title, text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
     return box.exec() == QMessageBox::Yes;

@@ -28,6 +28,12 @@ public:
     virtual void MessageBox(const QString& text) = 0;
     // A Yes/No question titled with the application title; true for Yes.
     virtual bool AskYesNo(const QString& text) = 0;
+    // The same question under a title of its own.
+    virtual bool AskYesNoTitled(const QString& text, const QString& title)
+    {
+        (void)title;
+        return AskYesNo(text);
+    }
     // File dialogs; an empty result means cancelled.
     virtual QString GetOpenFileName(const QString& defaultName, const QString& filter) = 0;
     virtual QString GetSaveFileName(const QString& defaultName, const QString& filter) = 0;
@@ -47,6 +53,7 @@ class QtPrompts : public Prompts {
 public:
     void MessageBox(const QString& text) override;
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoTitled(const QString& text, const QString& title) override;
     QString GetOpenFileName(const QString& defaultName, const QString& filter) override;
     QString GetSaveFileName(const QString& defaultName, const QString& filter) override;
     int PopupMenu(const std::vector<PopupItem>& items, const QPoint& globalPos) override;

@@ -15,12 +15,17 @@ QStringList ScriptedPrompts::Messages() const
 
 void ScriptedPrompts::MessageBox(const QString& text)
 {
-    shown.push_back({QStringLiteral("message"), text, {}});
+    shown.push_back({QStringLiteral("message"), text, {}, {}});
 }
 
 bool ScriptedPrompts::AskYesNo(const QString& text)
 {
-    shown.push_back({QStringLiteral("question"), text, {}});
+    return AskYesNoTitled(text, {});
+}
+
+bool ScriptedPrompts::AskYesNoTitled(const QString& text, const QString& title)
+{
+    shown.push_back({QStringLiteral("question"), text, {}, title});
     if (yesNoAnswers.empty())
         return false;
     const bool answer = yesNoAnswers.front();
@@ -30,7 +35,7 @@ bool ScriptedPrompts::AskYesNo(const QString& text)
 
 QString ScriptedPrompts::NextFileAnswer(const QString& kind, const QString& defaultName)
 {
-    shown.push_back({kind, defaultName, {}});
+    shown.push_back({kind, defaultName, {}, {}});
     if (fileAnswers.empty())
         return {};
     QString answer = fileAnswers.front();
@@ -50,7 +55,7 @@ QString ScriptedPrompts::GetSaveFileName(const QString& defaultName, const QStri
 
 int ScriptedPrompts::PopupMenu(const std::vector<PopupItem>& items, const QPoint&)
 {
-    shown.push_back({QStringLiteral("menu"), {}, items});
+    shown.push_back({QStringLiteral("menu"), {}, items, {}});
     if (menuAnswers.empty())
         return 0;
     const int answer = menuAnswers.front();
@@ -60,7 +65,7 @@ int ScriptedPrompts::PopupMenu(const std::vector<PopupItem>& items, const QPoint
 
 int ScriptedPrompts::RunModal(QDialog& dialog)
 {
-    shown.push_back({QStringLiteral("dialog"), dialog.windowTitle(), {}});
+    shown.push_back({QStringLiteral("dialog"), dialog.windowTitle(), {}, {}});
     return onModal ? onModal(dialog) : QDialog::Rejected;
 }
 

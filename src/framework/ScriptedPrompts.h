@@ -17,6 +17,7 @@ public:
         QString kind; // "message", "question", "open", "save", "menu", "dialog"
         QString text; // message text, default file name, dialog title
         std::vector<PopupItem> menu;
+        QString title; // a question's own title; empty for the application title
     };
 
     std::vector<Record> shown;
@@ -30,6 +31,7 @@ public:
 
     void MessageBox(const QString& text) override;
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoTitled(const QString& text, const QString& title) override;
     QString GetOpenFileName(const QString& defaultName, const QString& filter) override;
     QString GetSaveFileName(const QString& defaultName, const QString& filter) override;
     int PopupMenu(const std::vector<PopupItem>& items, const QPoint& globalPos) override;

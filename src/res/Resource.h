@@ -78,6 +78,45 @@ inline constexpr int IDC_ABOUT_APOLOGY = 1005;
 inline constexpr int IDC_ABOUT_THANKS = 1006;
 inline constexpr int IDOK = 1;
 
+// Room form (template 117).
+inline constexpr int IDD_VUROSALON_FORM = 117;
+inline constexpr int IDC_ROOM_MEMBERS = 1000;
+inline constexpr int IDC_ROOM_DIALOGUE_GROUP = 1034;
+inline constexpr int IDC_ROOM_MEMBERS_GROUP = 1035;
+inline constexpr int IDC_ROOM_TEXT = 1036;
+inline constexpr int IDC_ROOM_NO_PRIVATE = 1039;
+inline constexpr int IDC_ROOM_INPUT = 1040;
+inline constexpr int IDC_ROOM_SEND = 1041;
+inline constexpr int IDC_ROOM_COLOUR = 1042;
+inline constexpr int IDC_ROOM_MODE = 1043;
+inline constexpr int IDC_ROOM_COUNTS = 1045;
+inline constexpr int IDC_ROOM_SORT_LABEL = 1046;
+inline constexpr int IDC_ROOM_SORT_PSEUDO = 1049;
+inline constexpr int IDC_ROOM_SORT_SEX = 1050;
+inline constexpr int IDC_ROOM_IGNORE = 1051;
+inline constexpr int IDC_ROOM_DIALOGUE = 1052;
+inline constexpr int IDC_ROOM_REPORT = 1053;
+
+// Room directory form (template 102).
+inline constexpr int IDD_VUROSALONS_FORM = 102;
+inline constexpr int IDC_SALONS_LIST = 1000;
+inline constexpr int IDC_SALONS_PERMANENT = 1016;
+inline constexpr int IDC_SALONS_PUBLIC = 1017;
+inline constexpr int IDC_SALONS_JOIN = 1018;
+inline constexpr int IDC_SALONS_TYPE_PUBLIC = 1019;
+inline constexpr int IDC_SALONS_TYPE_PRIVATE = 1020;
+inline constexpr int IDC_SALONS_NAME = 1021;
+inline constexpr int IDC_SALONS_CREATE = 1022;
+inline constexpr int IDC_SALONS_PRIVATE_JOIN = 1023;
+inline constexpr int IDC_SALONS_LIST_GROUP = 1027;
+inline constexpr int IDC_SALONS_STATUS = 1028;
+inline constexpr int IDC_SALONS_CREATE_GROUP = 1029;
+inline constexpr int IDC_SALONS_TYPE_LABEL = 1030;
+inline constexpr int IDC_SALONS_NAME_LABEL = 1031;
+inline constexpr int IDC_SALONS_PRIVATE_GROUP = 1032;
+inline constexpr int IDC_SALONS_PRIVATE_NAME = 1033;
+inline constexpr int IDC_SALONS_PRIVATE_LABEL = 1095;
+
 // File transfer form.
 inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDC_FILES_LIST = 1000;

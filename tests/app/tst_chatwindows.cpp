@@ -81,15 +81,16 @@ private slots:
 
     void baseDocument()
     {
-        auto* doc = qobject_cast<CVuroClient3Doc*>(m_frame->templates.room->OpenNewDocument());
+        // The debug window's template still makes the base document.
+        auto* doc = qobject_cast<CVuroClient3Doc*>(m_frame->templates.debug->OpenNewDocument());
         QVERIFY(doc);
         QCOMPARE(doc->GetWindowKey(), std::string());
-        doc->SetWindowNumber(1025);
+        doc->SetWindowNumber(100);
         doc->UpdateTitle();
         QCOMPARE(doc->GetTitle(), QStringLiteral("Pas de Titre"));
         auto* frame = qobject_cast<CChildFrame*>(m_frame->ActiveFrame());
         QVERIFY(frame);
-        QCOMPARE(frame->WindowKind(), 4);
+        QCOMPARE(frame->WindowKind(), 0);
         QCOMPARE(frame->windowTitle(), QStringLiteral("Pas de Titre"));
         QCOMPARE(m_frame->windowTitle(), QStringLiteral("VuroClient3 - Pas de Titre"));
     }

@@ -107,8 +107,8 @@ private slots:
         QTest::newRow("general options, never") << res::ID_GENERAL_OPTIONS << false;
         QTest::newRow("auto eject, no child") << res::ID_AUTO_EJECT << false;
         QTest::newRow("cascade, no child") << res::ID_WINDOW_CASCADE << false;
-        QTest::newRow("connect, not built") << res::ID_CONNECT_NEW_ROOM << false;
-        QTest::newRow("disconnect, not built") << res::ID_DISCONNECT << false;
+        QTest::newRow("connect") << res::ID_CONNECT_NEW_ROOM << true;
+        QTest::newRow("disconnect") << res::ID_DISCONNECT << true;
         QTest::newRow("settings, not built") << res::ID_CONNECTION_SETTINGS << false;
         QTest::newRow("tab bar, not built") << res::ID_VIEW_TAB_BAR << false;
         QTest::newRow("full screen, not built") << res::ID_WINDOW_FULLSCREEN << false;

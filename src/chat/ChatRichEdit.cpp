@@ -1,0 +1,245 @@
+#include "chat/ChatRichEdit.h"
+
+#include "app/MainFrame.h"
+#include "framework/Cp1252.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kRainbow = 11;
+constexpr int kWave = 3;
+constexpr int kRainbowColours = 11;
+constexpr int kTipMilliseconds = 100;
+
+// Marks the CR of a CR LF pair: the pair is one line break.
+constexpr QChar kDropped = QChar(0);
+
+// The text as it is shown, one character for each character of the text:
+// a CR before an LF is dropped, other control characters become blanks.
+QString Displayed(const std::string& text)
+{
+    QString chars = framework::FromCp1252(text);
+    const qsizetype n = chars.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars.at(i).unicode();
+        if (c == u'\r' && i + 1 < n && chars.at(i + 1) == QLatin1Char('\n'))
+            chars[i] = kDropped;
+        else if (c < 0x20 && c != u'\n' && c != u'\t')
+            chars[i] = QLatin1Char(' ');
+    }
+    return chars;
+}
+
+// Inserts characters with one format; an LF starts a new paragraph whose
+// break carries the same format.
+void Insert(QTextCursor& cursor, QStringView chars, const QTextCharFormat& format)
+{
+    qsizetype begin = 0;
+    const qsizetype n = chars.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        const QChar c = end ? QChar() : chars.at(i);
+        if (!end && c != QLatin1Char('\n') && c != kDropped)
+            continue;
+        if (i > begin)
+            cursor.insertText(chars.mid(begin, i - begin).toString(), format);
+        if (!end && c == QLatin1Char('\n'))
+            cursor.insertBlock(QTextBlockFormat(), format);
+        begin = i + 1;
+    }
+}
+
+double PointSize(int twips)
+{
+    return twips / 20.0;
+}
+
+} // namespace
+
+CChatRichEdit::CChatRichEdit(QWidget* parent)
+    : QTextEdit(parent),
+      m_tip(new CInfoTip(this))
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::ArrowCursor);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { FollowEnd(); });
+}
+
+int CChatRichEdit::DisplayedLength(const std::string& text)
+{
+    const QString chars = Displayed(text);
+    return int(chars.size() - chars.count(kDropped));
+}
+
+int CChatRichEdit::ModeTwips(int mode)
+{
+    return mode * 30 + 160;
+}
+
+void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool bold)
+{
+    // A mode the windows never send (only a server could) is shown as
+    // "Parler" rather than at a size that breaks the window.
+    if (mode < 0 || mode > kWave)
+        mode = 1;
+    const QString chars = Displayed(text);
+    const qsizetype n = chars.size();
+
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    const bool rainbow = colour == kRainbow;
+    const bool wave = mode == kWave;
+    format.setForeground(CMainFrame::ChatColor(rainbow ? 0 : colour));
+    format.setFontPointSize(PointSize(wave ? kWaveTwips[0] : ModeTwips(mode)));
+    if (rainbow || wave) {
+        // One format per character; the last two (the line break) keep the
+        // format of the character before them.
+        for (qsizetype i = 0; i + 2 < n; ++i) {
+            if (rainbow)
+                format.setForeground(CMainFrame::ChatColor(int(i % kRainbowColours)));
+            if (wave)
+                format.setFontPointSize(PointSize(kWaveTwips[i % 3]));
+            Insert(cursor, QStringView(chars).mid(i, 1), format);
+        }
+        Insert(cursor, QStringView(chars).mid(qMax<qsizetype>(0, n - 2)), format);
+    } else {
+        Insert(cursor, chars, format);
+    }
+    cursor.endEditBlock();
+}
+
+void CChatRichEdit::AppendLine(const std::string& text, int colour, int mode, bool bold)
+{
+    const QScrollBar* bar = verticalScrollBar();
+    m_followEnd = bar->value() >= bar->maximum();
+    Append(text + "\r\n", colour, mode, bold);
+    if (m_followEnd)
+        FollowEnd();
+    else
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void CChatRichEdit::FollowEnd()
+{
+    if (m_followEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CChatRichEdit::ColourRange(int first, int last, int colour)
+{
+    const int length = TextLength();
+    first = qBound(0, first, length);
+    last = qBound(first, last, length);
+    if (first == last)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(first);
+    cursor.setPosition(last, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(CMainFrame::ChatColor(colour));
+    cursor.mergeCharFormat(format);
+}
+
+void CChatRichEdit::Clear()
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockCharFormat(QTextCharFormat());
+    setTextCursor(QTextCursor(document()));
+    m_rememberedLine = -1;
+    m_followEnd = true;
+}
+
+int CChatRichEdit::TextLength() const
+{
+    return document()->characterCount() - 1;
+}
+
+void CChatRichEdit::RemoveHead(int count)
+{
+    count = qBound(0, count, TextLength());
+    if (count == 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(count, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    m_rememberedLine = -1;
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+int CChatRichEdit::PositionAt(const QPoint& viewportPoint) const
+{
+    return cursorForPosition(viewportPoint).position();
+}
+
+bool CChatRichEdit::LineInfoAt(int, InfoTipText&)
+{
+    return false;
+}
+
+void CChatRichEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_tracking) {
+        const QPoint point = event->position().toPoint();
+        const int position = PositionAt(point);
+        const int line = document()->findBlock(position).blockNumber();
+        if (line != m_rememberedLine) {
+            m_rememberedLine = line;
+            InfoTipText tip;
+            if (LineInfoAt(position, tip)) {
+                QTextCursor at(document());
+                at.setPosition(position);
+                QPoint global = viewport()->mapToGlobal(cursorRect(at).topLeft());
+                global.setX(mapToGlobal(QPoint(0, 0)).x() + 10);
+                m_tip->ShowFor(tip, global);
+                m_tracking = false;
+                m_tipTimer.start(kTipMilliseconds, this);
+            } else {
+                m_tip->Hide();
+                m_rememberedLine = -1;
+            }
+        }
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void CChatRichEdit::OnTipTimer()
+{
+    m_tracking = true;
+    if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(QCursor::pos()))
+        return;
+    m_tip->Hide();
+    m_rememberedLine = -1;
+    m_tipTimer.stop();
+}
+
+void CChatRichEdit::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_tipTimer.timerId()) {
+        OnTipTimer();
+        return;
+    }
+    QTextEdit::timerEvent(event);
+}

@@ -1,0 +1,526 @@
+#include "chat/VuroSalonDoc.h"
+
+#include "app/ChatFrame.h"
+#include "app/MainFrame.h"
+#include "framework/Cp1252.h"
+#include "framework/Prompts.h"
+
+#include <algorithm>
+
+namespace {
+
+// The windows' French texts become Windows-1252 here, once.
+std::string Text(const char* utf8)
+{
+    return framework::ToCp1252(QString::fromUtf8(utf8));
+}
+
+// The makers' forum, named in the error line of unknown states.
+constexpr const char* kForumAddress = "http://forum.vuroclient3.fr";
+
+constexpr int kRefusePrivateBit = 2;
+constexpr int kFlagBit64Category = 64;
+constexpr std::size_t kQuestionLineWidth = 60;
+
+} // namespace
+
+int MemberCategory(const ChatUser& user, bool ignored)
+{
+    if (ignored)
+        return 5;
+    if (user.flags & kFlagBit64Category)
+        return 4;
+    if (user.status == 1)
+        return 8;
+    if (user.status == 2)
+        return 2;
+    if (user.status != 0)
+        return 5;
+    switch (user.sex) {
+    case -1:
+        return 10;
+    case 0:
+        return 3;
+    case 1:
+        return 1;
+    default:
+        return 5;
+    }
+}
+
+const char* SexLetter(int sex)
+{
+    switch (sex) {
+    case 0:
+        return "F";
+    case 1:
+        return "H";
+    default:
+        return "?";
+    }
+}
+
+CVuroSalonDoc::CVuroSalonDoc() = default;
+
+CVuroSalonDoc::~CVuroSalonDoc() = default;
+
+CChatFrame* CVuroSalonDoc::Frame() const
+{
+    return qobject_cast<CChatFrame*>(GetMainFrame());
+}
+
+std::string CVuroSalonDoc::StateText(int code)
+{
+    switch (code) {
+    case 0:
+        return Text("La connexion avec le serveur a été interrompue.");
+    case 1:
+        return Text("Demande du cookie...");
+    case 2:
+        return Text("Connexion réussie : attente de la réponse...");
+    case 3:
+        return Text("Cookie reçu avec succes.");
+    case 4:
+        return Text("Demande de la page html de chat...");
+    case 5:
+        return Text("Connexion au serveur html réussie : attente de la réponse...");
+    case 6:
+        return Text("Page reçu avec succes.");
+    case 7:
+        return Text("Connexion intermédiaire d'autorisation...");
+    case 8:
+    case 11:
+        return Text("Connexion au serveur réussie : attente de la réponse...");
+    case 9:
+        return Text("Connexion intermédiare réussie.");
+    case 10:
+        return Text("Demande du TempID...");
+    case 12:
+        return Text("TempID reçu avec succes.");
+    case 13:
+        return Text("Connexion au chat...");
+    case 14:
+        return Text("Connexion au serveur de chat réussie : attente de la réponse...");
+    case 15:
+        return Text("Vous êtes connecté(e) sur le chat de vuromail.");
+    default:
+        return Text("Erreur : contactez-nous sur le forum de ") + kForumAddress;
+    }
+}
+
+std::string CVuroSalonDoc::ErrorText(int code)
+{
+    switch (code) {
+    case ErrConnectFailed:
+        return Text("Connexion impossible.");
+    case ErrReceiveFailed:
+        return Text("Aucune réponse du serveur.");
+    case ErrSendFailed:
+        return Text("Envoi d'information vers le serveur impossible.");
+    case ErrUnexpectedClose:
+        return Text("Type d'erreur inconnue. Veuillez nous contacter en spécifiant les actions effectuées.");
+    case ErrLoginRefused:
+        return Text("Login ou mot de passe incorrects : vérifiez les options de connexion. Si vous avez changé "
+                    "de disque dur ou d'ordinateur, vous devez réentrer votre mot de passe.");
+    case ErrNicknameRefused:
+        return Text("Alias incorrect : vérifiez les options de connexion.");
+    case ErrProxyRefused:
+        return Text("Proxy non autorisé. Vous devez peut-être vérifier les options de connexion.");
+    case ErrTooManyConnections:
+        return Text("Razovevo limite le nombre de connexions par pseudo à 3.Veuillez sélectionner un autre "
+                    "peudo dans les paramètres de connection.");
+    default:
+        return {};
+    }
+}
+
+// --- Lines -------------------------------------------------------------------
+
+void CVuroSalonDoc::AddNotice(const std::string& text, bool highlight)
+{
+    ChatLine line;
+    line.text = text;
+    line.colour = 2;
+    line.mode = 1;
+    line.highlight = highlight ? 1 : 0;
+    line.time = std::chrono::system_clock::now();
+    AddLine(std::move(line));
+}
+
+void CVuroSalonDoc::AddLine(ChatLine line)
+{
+    m_lines.push_back(std::move(line));
+    UpdateAllViews(nullptr, LineAdded, &m_lines);
+    if (m_lines.size() > kMaxLines)
+        TrimLines();
+}
+
+void CVuroSalonDoc::TrimLines()
+{
+    // The view drops the same characters, so the starts of the lines kept
+    // still point at their text.
+    const int cut = m_lines[kTrimLines].start;
+    m_lines.erase(m_lines.begin(), m_lines.begin() + kTrimLines);
+    for (ChatLine& line : m_lines)
+        line.start -= cut;
+    UpdateAllViews(nullptr, LinesTrimmed, cut);
+}
+
+const ChatLine* CVuroSalonDoc::LineAt(int position) const
+{
+    // The last line that starts at or before the position; starts grow
+    // along the list.
+    const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), position,
+                                        [](int pos, const ChatLine& line) { return pos < line.start; });
+    return after == m_lines.begin() ? nullptr : &*(after - 1);
+}
+
+// --- Events ------------------------------------------------------------------
+
+void CVuroSalonDoc::OnStateChanged(int code)
+{
+    m_state = code;
+    std::string text = StateText(code);
+    bool highlight = code == StateIdle || code == StateConnected || code < 0 || code > StateConnected;
+    if (code == StateIdle) {
+        // The room, its choice, the partners and the lines stay, so that the
+        // next connection of this window goes back to the same room.
+        m_members.clear();
+        m_ignored.clear();
+        UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
+        m_params.own.flags = 0;
+        UpdateAllViews(nullptr, OwnFlagsChanged);
+        SetModifiedFlag(true);
+    } else if (code == StateConnected) {
+        SetModifiedFlag(true);
+        CChatFrame* frame = Frame();
+        const std::vector<ChatUser> partners = m_privatePartners;
+        if (frame)
+            for (const ChatUser& partner : partners)
+                frame->ReopenPrivateDialogue(partner, GetWindowNumber());
+        if (m_roomChosen) {
+            if (frame)
+                frame->SendJoinRoom(m_room, GetWindowNumber());
+        } else {
+            text += Text("\nVous pouvez maintenant choisir un salon.");
+        }
+        if (frame)
+            frame->OnFriendsMessage(m_params.friendsMessage, GetWindowNumber());
+    }
+    AddNotice(text, highlight);
+}
+
+void CVuroSalonDoc::OnConnectionError(int code)
+{
+    const std::string text = ErrorText(code);
+    if (!text.empty())
+        AddNotice(text, true);
+}
+
+void CVuroSalonDoc::OnIdentity(const SessionParams& params)
+{
+    m_params = params;
+}
+
+void CVuroSalonDoc::OnOwnFlags(int flags)
+{
+    m_params.own.flags = flags;
+    UpdateAllViews(nullptr, OwnFlagsChanged);
+}
+
+void CVuroSalonDoc::OnRoomEntered(const RoomInfo& room)
+{
+    m_room = room;
+    UpdateTitle();
+    UpdateAllViews(nullptr, TextCleared);
+    m_lines.clear();
+    if (CChatFrame* frame = Frame())
+        frame->RequestRoomMembers(GetWindowNumber());
+    SetModifiedFlag(true);
+}
+
+void CVuroSalonDoc::OnRoomMembers(std::vector<ChatUser> users)
+{
+    m_members = std::move(users);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
+    for (ChatLine& line : m_lines)
+        if (!line.senderPseudo.empty())
+            line.category = CategoryOf(line.senderKey);
+    UpdateAllViews(nullptr, LinesRecoloured, static_cast<const ChatLineList*>(&m_lines));
+}
+
+void CVuroSalonDoc::OnMemberJoined(const ChatUser& user)
+{
+    const auto it = std::find_if(m_members.begin(), m_members.end(),
+                                 [&](const ChatUser& member) { return member.key == user.key; });
+    if (it != m_members.end())
+        *it = user;
+    else
+        m_members.push_back(user);
+    UpdateAllViews(nullptr, MemberChanged, &user);
+}
+
+void CVuroSalonDoc::OnMemberLeft(const ChatUser& user)
+{
+    const auto it = std::find_if(m_members.begin(), m_members.end(),
+                                 [&](const ChatUser& member) { return member.key == user.key; });
+    if (it == m_members.end()) {
+        // The list is out of step with the room: ask for it again.
+        if (CChatFrame* frame = Frame())
+            frame->RequestRoomMembers(GetWindowNumber());
+        return;
+    }
+    UpdateAllViews(nullptr, MemberRemoved, static_cast<const ChatUser*>(&*it));
+    // Look again: a view may have changed the list while it handled the hint.
+    const auto gone = std::find_if(m_members.begin(), m_members.end(),
+                                   [&](const ChatUser& member) { return member.key == user.key; });
+    if (gone != m_members.end())
+        m_members.erase(gone);
+}
+
+void CVuroSalonDoc::OnIgnoreList(std::vector<ChatUser> users)
+{
+    m_ignored = std::move(users);
+    UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
+}
+
+void CVuroSalonDoc::OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text)
+{
+    if (IsIgnored(sender))
+        return;
+    ChatLine line;
+    line.senderKey = sender.key;
+    line.senderPseudo = sender.pseudo;
+    line.category = CategoryOf(sender.key);
+    line.text = text;
+    line.colour = colour;
+    line.mode = mode;
+    line.time = std::chrono::system_clock::now();
+    line.highlight = sender.key == m_params.own.key ? 1 : 0;
+    const std::size_t mark = text.find("> ");
+    if (mark != std::string::npos && text.compare(0, mark, m_params.own.pseudo) == 0) {
+        line.highlight = 1;
+        SetModifiedFlag(true);
+    }
+    AddLine(std::move(line));
+}
+
+void CVuroSalonDoc::OnInformation(const std::string& text)
+{
+    AddNotice(Text("Information : ") + text, true);
+    SetModifiedFlag(true);
+}
+
+void CVuroSalonDoc::OnUnknownLine(const std::string& line)
+{
+    AddNotice(Text("Une commande inconnue à VuroClient3 est survenue : veuillez nous contacter en précisant "
+                   "la ligne suivante : \n")
+                  + line,
+              true);
+    SetModifiedFlag(true);
+}
+
+void CVuroSalonDoc::OnIgnoredBy(const ChatUser& user)
+{
+    AddNotice(Text("Vous avez été ignoré par ") + user.pseudo, true);
+    SetModifiedFlag(true);
+}
+
+void CVuroSalonDoc::OnKicked(const ChatUser& kicked, const ChatUser& kicker)
+{
+    AddNotice(kicked.pseudo + Text(" a été éjécté(e) par ") + kicker.pseudo, false);
+}
+
+// --- Requests of the main frame and other windows -----------------------------
+
+void CVuroSalonDoc::GoToRoom(const RoomInfo& room)
+{
+    m_room = room;
+    UpdateTitle();
+    m_roomChosen = 1;
+    CChatFrame* frame = Frame();
+    if (!frame)
+        return;
+    if (m_state == StateConnected)
+        frame->SendJoinRoom(m_room, GetWindowNumber());
+    else if (m_state == StateIdle)
+        frame->RestartConnection(GetWindowNumber());
+    // In any other state the join follows when the login completes.
+}
+
+bool CVuroSalonDoc::IsIgnored(const ChatUser& user) const
+{
+    return std::any_of(m_ignored.begin(), m_ignored.end(),
+                       [&](const ChatUser& ignored) { return ignored.key == user.key; });
+}
+
+void CVuroSalonDoc::AddPrivatePartner(const ChatUser& user)
+{
+    const bool known = std::any_of(m_privatePartners.begin(), m_privatePartners.end(),
+                                   [&](const ChatUser& partner) { return partner.key == user.key; });
+    if (!known)
+        m_privatePartners.push_back(user);
+}
+
+void CVuroSalonDoc::RemovePrivatePartner(const std::string& key)
+{
+    const auto it = std::find_if(m_privatePartners.begin(), m_privatePartners.end(),
+                                 [&](const ChatUser& partner) { return partner.key == key; });
+    if (it != m_privatePartners.end())
+        m_privatePartners.erase(it);
+}
+
+const ChatUser* CVuroSalonDoc::FindMember(const std::string& key) const
+{
+    const auto it = std::find_if(m_members.begin(), m_members.end(),
+                                 [&](const ChatUser& member) { return member.key == key; });
+    return it == m_members.end() ? nullptr : &*it;
+}
+
+int CVuroSalonDoc::CategoryOf(const std::string& key) const
+{
+    const ChatUser* member = FindMember(key);
+    return member ? MemberCategory(*member, IsIgnored(*member)) : 5;
+}
+
+void CVuroSalonDoc::FillTip(const ChatUser& member, InfoTipText& tip) const
+{
+    tip.colour = CMainFrame::ChatColor(MemberCategory(member, IsIgnored(member)));
+    tip.hasColour = true;
+    tip.text = std::to_string(member.age) + ", " + SexLetter(member.sex) + ", " + member.town + ", " + member.pseudo;
+}
+
+bool CVuroSalonDoc::MemberInfo(const std::string& key, InfoTipText& tip) const
+{
+    const ChatUser* member = FindMember(key);
+    if (!member)
+        return false;
+    FillTip(*member, tip);
+    return true;
+}
+
+bool CVuroSalonDoc::LineInfoAt(int position, InfoTipText& tip) const
+{
+    const ChatLine* line = LineAt(position);
+    if (line && !line->senderPseudo.empty()) {
+        if (const ChatUser* member = FindMember(line->senderKey))
+            FillTip(*member, tip);
+        else
+            tip.text = "?, ?, ?, " + line->senderPseudo;
+    }
+    // An empty text keeps the tip hidden.
+    return true;
+}
+
+void CVuroSalonDoc::AddressLineAt(int position)
+{
+    const ChatLine* line = LineAt(position);
+    if (line && !line->senderPseudo.empty()) {
+        const std::string pseudo = line->senderPseudo;
+        UpdateAllViews(nullptr, AddressUser, &pseudo);
+    }
+}
+
+void CVuroSalonDoc::Disconnect()
+{
+    if (CChatFrame* frame = Frame())
+        frame->Disconnect(GetWindowNumber());
+}
+
+// --- Requests of the room view -------------------------------------------------
+
+void CVuroSalonDoc::SendRoomMessage(int mode, int colour, const std::string& text)
+{
+    // The message comes back from the server: nothing is added here.
+    if (CChatFrame* frame = Frame())
+        frame->SendRoomMessage(mode, colour, text, GetWindowNumber());
+}
+
+void CVuroSalonDoc::ToggleIgnoreMember(const std::string& key)
+{
+    if (const ChatUser* member = FindMember(key)) {
+        const ChatUser user = *member;
+        ToggleIgnore(user);
+    }
+}
+
+void CVuroSalonDoc::ToggleIgnore(const ChatUser& user)
+{
+    // The list itself changes when the server sends it back.
+    CChatFrame* frame = Frame();
+    if (!frame)
+        return;
+    if (IsIgnored(user))
+        frame->UnignoreUser(user, GetWindowNumber());
+    else
+        frame->IgnoreUser(user, GetWindowNumber());
+}
+
+void CVuroSalonDoc::OpenMemberDialogue(const std::string& key)
+{
+    if (const ChatUser* member = FindMember(key)) {
+        const ChatUser user = *member;
+        if (CChatFrame* frame = Frame())
+            frame->OpenPrivateDialogue(user, GetWindowNumber());
+    }
+}
+
+void CVuroSalonDoc::ReportBehaviour()
+{
+    if (CChatFrame* frame = Frame())
+        frame->ReportBehaviour(GetWindowNumber());
+}
+
+void CVuroSalonDoc::SetRefusePrivate(bool refuse)
+{
+    // Every room of the same identity refuses alike; own.flags follows when
+    // the server confirms.
+    const int flags = refuse ? (m_params.own.flags | kRefusePrivateBit) : (m_params.own.flags & ~kRefusePrivateBit);
+    if (CChatFrame* frame = Frame())
+        frame->SetFlagsForIdentity(flags, GetWindowKey());
+}
+
+void CVuroSalonDoc::ResortMembers()
+{
+    UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
+}
+
+// --- Title and closing -----------------------------------------------------------
+
+void CVuroSalonDoc::UpdateTitle()
+{
+    if (m_room.name.empty())
+        SetTitle(QStringLiteral("Aucun Salon"));
+    else
+        SetTitle(QStringLiteral("#%1 %2").arg(framework::FromCp1252(m_room.name)).arg(m_room.number));
+}
+
+void CVuroSalonDoc::OnCloseDocument()
+{
+    if (IsClosed())
+        return;
+    CChatFrame* frame = Frame();
+    const bool closingAll = frame && frame->IsClosing();
+    if (!closingAll && m_state != StateIdle && !m_privatePartners.empty()) {
+        std::string question = Text("Les fenètres de dialogues en privé suivantes :\n");
+        for (const ChatUser& partner : m_privatePartners) {
+            question += partner.pseudo + ", ";
+            const std::size_t lineStart = question.rfind('\n');
+            if (question.size() - (lineStart + 1) > kQuestionLineWidth)
+                question += '\n';
+        }
+        question += Text("seront fermées si vous fermez ce salon\nEtes-vous sur de vouloir faire cela ?");
+        if (!framework::prompts().AskYesNoTitled(framework::FromCp1252(question), QStringLiteral("ATTENTION !")))
+            return;
+    }
+    const int number = GetWindowNumber();
+    const std::string key = GetWindowKey();
+    if (frame) {
+        frame->ClosePrivateDialogues(number);
+        frame->Disconnect(number);
+    }
+    CVuroClient3Doc::OnCloseDocument();
+    if (frame)
+        frame->RoomWindowClosed(number, key);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "chat/ChatLine.h"
+#include "chat/VuroClient3Doc.h"
+#include "controls/InfoTip.h"
+#include "net/ChatRecords.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CChatFrame;
+
+// The member category of a user: how the windows classify and colour a user
+// (the category is also the palette index of the pseudonym's colour).
+int MemberCategory(const ChatUser& user, bool ignored);
+// The sex letter of the tips: "F", "H", or "?".
+const char* SexLetter(int sex);
+
+// The document of a room window: one chat connection, numbered by the
+// connection's number and keyed by the identity it was started with. While
+// the connection logs in, its text is a progress console; once connected it
+// holds the room, its members, the ignore list, the partners of the open
+// private dialogues and the lines shown.
+class CVuroSalonDoc : public CVuroClient3Doc {
+    Q_OBJECT
+public:
+    // Update hints to the room view.
+    enum Hint {
+        LineAdded = 1,       // arg: ChatLineList*; show its last line
+        MembersReset = 2,    // arg: const std::vector<ChatUser>*
+        MemberChanged = 3,   // arg: const ChatUser*
+        MemberRemoved = 4,   // arg: const ChatUser*; sent before the record goes
+        OwnFlagsChanged = 5, // no arg
+        TextCleared = 6,     // no arg
+        LinesRecoloured = 7, // arg: const ChatLineList*
+        AddressUser = 8,     // arg: const std::string* (the pseudonym)
+        LinesTrimmed = 9,    // arg: int, the number of characters the oldest lines took
+    };
+
+    // The line list keeps at most kMaxLines lines; beyond, the oldest
+    // kTrimLines go in one step, from the view's text as well.
+    static constexpr std::size_t kMaxLines = 5000;
+    static constexpr std::size_t kTrimLines = 500;
+
+    CVuroSalonDoc();
+    ~CVuroSalonDoc() override;
+
+    // --- Events of the connection, from the main frame ---------------------
+    void OnStateChanged(int code);
+    void OnConnectionError(int code);
+    void OnIdentity(const SessionParams& params);
+    void OnOwnFlags(int flags);
+    void OnRoomEntered(const RoomInfo& room);
+    void OnRoomMembers(std::vector<ChatUser> users);
+    void OnMemberJoined(const ChatUser& user);
+    void OnMemberLeft(const ChatUser& user);
+    void OnIgnoreList(std::vector<ChatUser> users);
+    void OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text);
+    void OnInformation(const std::string& text);
+    void OnUnknownLine(const std::string& line);
+    void OnIgnoredBy(const ChatUser& user);
+    void OnKicked(const ChatUser& kicked, const ChatUser& kicker);
+
+    // --- Requests of the main frame and other windows ----------------------
+    void GoToRoom(const RoomInfo& room);
+    ChatUser GetOwnUser() const { return m_params.own; }
+    bool IsIgnored(const ChatUser& user) const;
+    void AddPrivatePartner(const ChatUser& user);
+    void RemovePrivatePartner(const std::string& key);
+    int CategoryOf(const std::string& key) const;
+    bool MemberInfo(const std::string& key, InfoTipText& tip) const;
+    bool LineInfoAt(int position, InfoTipText& tip) const;
+    void AddressLineAt(int position);
+    // Closes the connection if it is not idle; the window stays.
+    void Disconnect();
+
+    // --- Requests of the room view -----------------------------------------
+    void SendRoomMessage(int mode, int colour, const std::string& text);
+    void ToggleIgnoreMember(const std::string& key);
+    void ToggleIgnore(const ChatUser& user);
+    void OpenMemberDialogue(const std::string& key);
+    void ReportBehaviour();
+    void SetRefusePrivate(bool refuse);
+    void ResortMembers();
+
+    // A notice: a red line without sender.
+    void AddNotice(const std::string& text, bool highlight);
+
+    // "#<name> <number>", or "Aucun Salon" before a room is known.
+    void UpdateTitle() override;
+    // Asks before closing when private dialogues would close with the room,
+    // then closes them, the connection and the window.
+    void OnCloseDocument() override;
+
+    // --- What the windows read ---------------------------------------------
+    const SessionParams& Params() const { return m_params; }
+    const std::vector<ChatUser>& Members() const { return m_members; }
+    const std::vector<ChatUser>& IgnoreList() const { return m_ignored; }
+    const std::vector<ChatUser>& PrivatePartners() const { return m_privatePartners; }
+    const ChatLineList& Lines() const { return m_lines; }
+    const RoomInfo& Room() const { return m_room; }
+    bool RoomChosen() const { return m_roomChosen != 0; }
+    int State() const { return m_state; }
+    // The line under a character position, or nullptr.
+    const ChatLine* LineAt(int position) const;
+
+    // The texts of the progress console and of the connection errors.
+    static std::string StateText(int code);
+    static std::string ErrorText(int code);
+
+private:
+    CChatFrame* Frame() const;
+    const ChatUser* FindMember(const std::string& key) const;
+    void AddLine(ChatLine line);
+    void TrimLines();
+    void FillTip(const ChatUser& member, InfoTipText& tip) const;
+
+    SessionParams m_params;
+    std::vector<ChatUser> m_members;         // in order of arrival
+    std::vector<ChatUser> m_privatePartners; // one per open private dialogue
+    std::vector<ChatUser> m_ignored;         // only the keys count
+    ChatLineList m_lines;
+    RoomInfo m_room;
+    int m_roomChosen = 0;
+    int m_state = StateIdle;
+};
