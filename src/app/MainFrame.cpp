@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "app/ViewManager.h"
+#include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "framework/Application.h"
 #include "res/Icons.h"
@@ -119,25 +121,45 @@ bool CMainFrame::OnCreate()
                    res::ID_INDICATOR_SCRL})
         EnablePane(id, false);
     setDockNestingEnabled(true);
+    m_windowManager = std::make_unique<CWindowManager>(*this);
+    m_windowManager->Install(res::ID_VIEW_TAB_BAR);
     StartTimer();
     return true;
+}
+
+void CMainFrame::ShowAtStartUp(unsigned showCommand)
+{
+    if (m_windowManager)
+        m_windowManager->RestoreWindowPlacement(showCommand);
+    else
+        show();
 }
 
 void CMainFrame::OnClose()
 {
     m_closing = true;
     BeforeClose();
+    if (m_windowManager)
+        m_windowManager->SaveWindowPlacement();
     MdiMainFrame::OnClose();
 }
 
 void CMainFrame::RedrawTabs()
 {
-    // The tab bar arrives with the window manager; until then there is nothing to redraw.
+    if (m_windowManager && m_windowManager->ViewManager())
+        m_windowManager->ViewManager()->RedrawTabs();
+}
+
+framework::CommandTarget* CMainFrame::FirstCommandTarget() const
+{
+    return m_windowManager.get();
 }
 
 void CMainFrame::OnIdleUpdate()
 {
     MdiMainFrame::OnIdleUpdate();
+    if (m_windowManager && m_windowManager->ViewManager())
+        m_windowManager->ViewManager()->OnIdleUpdate();
     // The connected-users pane follows the active chat window; with none, it is blank.
     if (auto* frame = qobject_cast<CChildFrame*>(ActiveFrame()))
         frame->OnUpdateConnectedPane();

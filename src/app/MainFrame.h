@@ -4,14 +4,17 @@
 
 #include <QColor>
 #include <array>
+#include <memory>
+
+class CWindowManager;
 
 namespace framework {
 class DocTemplate;
 }
 
 // The main window's first layer: status bar, menu 128 and its accelerators,
-// the chat colour palette, the slots of the seven document templates and
-// the closing flag.
+// the window manager with the tab bar, the chat colour palette, the slots of
+// the seven document templates and the closing flag.
 class CMainFrame : public framework::MdiMainFrame {
     Q_OBJECT
 public:
@@ -50,6 +53,13 @@ public:
     // Asks the tab bar to redraw so that activity marks show.
     void RedrawTabs();
 
+    // Start-up: shows the window where it was left (or with showCommand, a
+    // CWindowManager::ShowCommand, when nothing was saved or when the
+    // program was started minimised or maximised).
+    void ShowAtStartUp(unsigned showCommand);
+    // The placement, full screen and the tab bar; nullptr before OnCreate.
+    CWindowManager* WindowManager() const { return m_windowManager.get(); }
+
     virtual void ShowDebugWindow() {}
     virtual void ConnectNewRoom() {}
     virtual void DisconnectAll() {}
@@ -65,8 +75,11 @@ protected:
     void OnClose() override;
     void OnIdleUpdate() override;
     QString CommandPromptText(int id) const override;
+    // The window manager sees every command before anyone else.
+    framework::CommandTarget* FirstCommandTarget() const override;
 
 private:
+    std::unique_ptr<CWindowManager> m_windowManager;
     bool m_closing = false;
     std::array<QColor, 37> m_palette;
 };

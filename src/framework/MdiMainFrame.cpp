@@ -20,6 +20,7 @@ namespace framework {
 namespace {
 
 // Standard framework commands the main window carries out itself.
+constexpr int kFileClose = 57602;
 constexpr int kAppExit = 57665;
 constexpr int kViewStatusBar = 59393;
 constexpr int kWindowArrange = 57649;
@@ -196,29 +197,27 @@ std::vector<MdiChildFrame*> MdiMainFrame::ChildFrames() const
     return frames;
 }
 
-namespace {
-
-std::vector<CommandTarget*> TargetsOf(MdiMainFrame* mainFrame)
+std::vector<CommandTarget*> MdiMainFrame::CommandTargets()
 {
     std::vector<CommandTarget*> targets;
-    if (MdiChildFrame* frame = mainFrame->ActiveFrame()) {
+    if (CommandTarget* first = FirstCommandTarget())
+        targets.push_back(first);
+    if (MdiChildFrame* frame = ActiveFrame()) {
         if (FormView* view = frame->GetActiveView())
             targets.push_back(view);
         if (Document* document = frame->GetActiveDocument())
             targets.push_back(document);
         targets.push_back(frame);
     }
-    targets.push_back(mainFrame);
+    targets.push_back(this);
     if (Application* app = Application::Instance())
         targets.push_back(app);
     return targets;
 }
 
-} // namespace
-
 CmdUI MdiMainFrame::CommandState(int id)
 {
-    for (CommandTarget* target : TargetsOf(this)) {
+    for (CommandTarget* target : CommandTargets()) {
         CmdUI ui;
         if (target->OnUpdateCommand(id, ui))
             return ui;
@@ -232,7 +231,7 @@ bool MdiMainFrame::RouteCommand(int id)
 {
     if (!CommandState(id).enabled)
         return false;
-    for (CommandTarget* target : TargetsOf(this))
+    for (CommandTarget* target : CommandTargets())
         if (target->OnCommand(id))
             return true;
     return false;
@@ -253,6 +252,9 @@ bool MdiMainFrame::OnUpdateCommand(int id, CmdUI& ui)
     switch (id) {
     case kAppExit:
         return true;
+    case kFileClose:
+        ui.Enable(GetActiveDocument() != nullptr);
+        return true;
     case kViewStatusBar:
         ui.SetCheck(statusBar()->isVisible());
         return true;
@@ -272,6 +274,13 @@ bool MdiMainFrame::OnCommand(int id)
     switch (id) {
     case kAppExit:
         close();
+        return true;
+    case kFileClose:
+        // Closes the active document itself, not just its frame: frames that
+        // only minimise when their close box is used still go away here.
+        if (Document* document = GetActiveDocument())
+            if (document->SaveModified())
+                document->OnCloseDocument();
         return true;
     case kViewStatusBar:
         statusBar()->setVisible(!statusBar()->isVisible());

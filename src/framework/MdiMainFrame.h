@@ -74,10 +74,13 @@ protected:
     virtual void OnIdleUpdate();
     // The close request: the default closes every document of the application.
     virtual void OnClose();
+    // A target offered every command before the active view; none by default.
+    virtual CommandTarget* FirstCommandTarget() const { return nullptr; }
 
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::vector<CommandTarget*> CommandTargets();
     void OnChildActivated(QMdiSubWindow* window);
     void InstallMenu(const MenuSpec* menu);
     QMenu* BuildPopup(const PopupSpec& popup);

@@ -1,0 +1,437 @@
+#include "app/WindowManager.h"
+
+#include "app/ViewManager.h"
+#include "chat/ChildFrame.h"
+#include "framework/MdiMainFrame.h"
+#include "framework/Prompts.h"
+#include "framework/SettingsStore.h"
+#include "res/Icons.h"
+#include "res/Menus.h"
+#include "res/Resource.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
+#include <algorithm>
+#include <climits>
+
+using framework::SettingsStore;
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings");
+const QString kMaximizeKey = QStringLiteral("Maximize");
+const QString kWindowPosKey = QStringLiteral("WindowPos");
+const QString kBarStateKey = QStringLiteral("BarState");
+const QString kStatusBarKey = QStringLiteral("StatusBar");
+
+// Beyond this a stored size or position is damaged, not a window.
+constexpr int kLargestCoordinate = 32767;
+
+// The bar state lives under the application's profile name.
+QString BarSection()
+{
+    return QCoreApplication::applicationName() + QStringLiteral("-Summary");
+}
+
+// Reads one number of the placement text the way "%u" or "%d" does: spaces,
+// an optional sign ("-" only where signed), digits. Advances pos past it.
+bool ReadNumber(const QString& text, qsizetype& pos, bool isSigned, long long& value)
+{
+    while (pos < text.size() && text.at(pos).isSpace())
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text.at(pos) == QLatin1Char('+') || (isSigned && text.at(pos) == QLatin1Char('-')))) {
+        negative = text.at(pos) == QLatin1Char('-');
+        ++pos;
+    }
+    const qsizetype start = pos;
+    value = 0;
+    while (pos < text.size() && text.at(pos) >= QLatin1Char('0') && text.at(pos) <= QLatin1Char('9')) {
+        value = value * 10 + (text.at(pos).unicode() - '0');
+        if (value > 0xFFFFFFFFLL)
+            return false;
+        ++pos;
+    }
+    if (pos == start)
+        return false;
+    if (negative)
+        value = -value;
+    return isSigned ? value >= INT_MIN && value <= INT_MAX : true;
+}
+
+// A rectangle that the window system can show: not empty, not absurd.
+bool IsUsable(const CWindowManager::Placement& placement)
+{
+    const auto within = [](int v) { return v >= -kLargestCoordinate && v <= kLargestCoordinate; };
+    return within(placement.left) && within(placement.top) && within(placement.right) && within(placement.bottom)
+        && placement.right > placement.left && placement.bottom > placement.top;
+}
+
+// A window stored on a screen that is gone comes back on the primary one.
+QRect OnSomeScreen(QRect rect)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens)
+        if (screen->availableGeometry().intersects(rect))
+            return rect;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect available = primary->availableGeometry();
+        rect.setSize(rect.size().boundedTo(available.size()));
+        rect.moveTopLeft(available.topLeft());
+    }
+    return rect;
+}
+
+} // namespace
+
+QString CWindowManager::FormatPlacement(const Placement& p)
+{
+    return QString::asprintf("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", p.flags, p.showCommand, p.minPosition.x(),
+                             p.minPosition.y(), p.maxPosition.x(), p.maxPosition.y(), p.left, p.top, p.right,
+                             p.bottom);
+}
+
+std::optional<CWindowManager::Placement> CWindowManager::ParsePlacement(const QString& text)
+{
+    long long values[10] = {};
+    qsizetype pos = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text.at(pos) != QLatin1Char(','))
+                return std::nullopt;
+            ++pos;
+        }
+        if (!ReadNumber(text, pos, i >= 2, values[i]))
+            return std::nullopt;
+    }
+    Placement placement;
+    placement.flags = unsigned(values[0]);
+    placement.showCommand = unsigned(values[1]);
+    placement.minPosition = QPoint(int(values[2]), int(values[3]));
+    placement.maxPosition = QPoint(int(values[4]), int(values[5]));
+    placement.left = int(values[6]);
+    placement.top = int(values[7]);
+    placement.right = int(values[8]);
+    placement.bottom = int(values[9]);
+    return placement;
+}
+
+CWindowManager::CWindowManager(framework::MdiMainFrame& mainFrame)
+    : m_mainFrame(mainFrame),
+      m_maximizeNew(SettingsStore::GetProfileInt(kSection, kMaximizeKey, 0) != 0)
+{
+}
+
+CWindowManager::~CWindowManager()
+{
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    if (m_fullScreen)
+        qApp->removeEventFilter(this);
+}
+
+void CWindowManager::Install(int tabBarId)
+{
+    QMdiArea* area = m_mainFrame.MdiClient();
+    m_viewport = area->viewport();
+    m_viewport->installEventFilter(this);
+    m_viewManager = new CViewManager(m_mainFrame, tabBarId); // owned by the main frame
+    m_mainFrame.addToolBar(Qt::TopToolBarArea, m_viewManager);
+    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder))
+        OnChildCreated(frame);
+}
+
+// --- Child windows ---------------------------------------------------------
+
+bool CWindowManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_viewport) {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+                OnChildCreated(frame);
+            break;
+        case QEvent::ChildRemoved:
+            OnChildDestroyed(static_cast<QChildEvent*>(event)->child());
+            break;
+        case QEvent::ContextMenu: {
+            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            // Only the empty area: menus of the child windows come up to here
+            // when nothing inside them takes the event.
+            if (!m_viewport->childAt(menuEvent->pos())) {
+                OnEmptyAreaMenu(menuEvent->globalPos());
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+    if (event->type() == QEvent::Show) {
+        const auto unshown = std::find(m_unshown.begin(), m_unshown.end(), watched);
+        if (unshown != m_unshown.end()) {
+            QPointer<QMdiSubWindow> frame = *unshown;
+            m_unshown.erase(unshown);
+            watched->removeEventFilter(this);
+            if (frame && m_maximizeNew)
+                frame->showMaximized();
+        }
+        return false;
+    }
+
+    // Escape anywhere in the MDI area ends full screen; the key then goes on as usual.
+    if (m_fullScreen && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QMdiArea* area = m_mainFrame.MdiClient();
+        if (widget && (widget == area || area->isAncestorOf(widget)))
+            LeaveFullScreen();
+    }
+    return false;
+}
+
+void CWindowManager::OnChildCreated(QMdiSubWindow* frame)
+{
+    // The MDI area may hand a window to the viewport more than once.
+    if (m_viewManager && m_viewManager->TabIndex(frame) >= 0)
+        return;
+    int kind = -1;
+    if (const auto* chatFrame = qobject_cast<CChildFrame*>(frame)) {
+        kind = chatFrame->WindowKind();
+        if (kind >= 0)
+            frame->setWindowIcon(res::WindowKindIcon(kind));
+    }
+    if (!frame->isVisible()) {
+        m_unshown.emplace_back(frame);
+        frame->installEventFilter(this);
+    }
+    if (m_viewManager)
+        m_viewManager->AddTab(frame, kind);
+}
+
+void CWindowManager::OnChildDestroyed(QObject* child)
+{
+    m_unshown.erase(std::remove_if(m_unshown.begin(), m_unshown.end(),
+                                   [child](const QPointer<QMdiSubWindow>& frame) {
+                                       return !frame || frame.data() == child;
+                                   }),
+                    m_unshown.end());
+    if (!m_viewManager || m_viewManager->TabIndex(child) < 0)
+        return;
+    // The last window open tells whether the next ones open maximised. A
+    // window already half destroyed no longer knows its state.
+    if (m_viewManager->TabCount() == 1)
+        if (const auto* frame = qobject_cast<QMdiSubWindow*>(child)) {
+            m_maximizeNew = frame->isMaximized();
+            WriteMaximize();
+        }
+    m_viewManager->RemoveTab(child);
+}
+
+void CWindowManager::OnEmptyAreaMenu(const QPoint& globalPos)
+{
+    const framework::PopupSpec& first = res::MainMenu().front();
+    std::vector<framework::PopupItem> items;
+    for (const framework::MenuItemSpec& spec : first.items)
+        items.push_back(spec.id == 0 ? framework::PopupItem{}
+                                     : framework::PopupItem{spec.id, QString::fromUtf8(spec.text)});
+    CViewManager::RunCommandMenu(m_mainFrame, std::move(items), globalPos);
+}
+
+void CWindowManager::WriteMaximize()
+{
+    SettingsStore::WriteProfileInt(kSection, kMaximizeKey, m_maximizeNew ? 1 : 0);
+}
+
+// --- Placement -------------------------------------------------------------
+
+void CWindowManager::RestoreWindowPlacement(unsigned showCommand)
+{
+    const std::optional<Placement> placement
+        = ParsePlacement(SettingsStore::GetProfileString(kSection, kWindowPosKey));
+    if (!placement || !IsUsable(*placement)) {
+        // The window system's default place, at a comfortable size.
+        if (!m_mainFrame.testAttribute(Qt::WA_Resized)) {
+            QSize size(900, 640);
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                size = size.boundedTo(screen->availableGeometry().size());
+            m_mainFrame.resize(size);
+        }
+        ShowWithCommand(showCommand, 0);
+        return;
+    }
+    const unsigned command = showCommand != ShowNormal ? showCommand : placement->showCommand;
+    // The rectangle is the window's inside, as SaveWindowPlacement writes it.
+    const QRect normal(QPoint(placement->left, placement->top), QPoint(placement->right - 1, placement->bottom - 1));
+    m_mainFrame.setGeometry(OnSomeScreen(normal));
+    ShowWithCommand(command, placement->flags);
+    LoadBarState();
+}
+
+void CWindowManager::ShowWithCommand(unsigned showCommand, unsigned flags)
+{
+    switch (showCommand) {
+    case ShowMaximized:
+        m_mainFrame.showMaximized();
+        break;
+    case ShowMinimized:
+    case Minimize:
+    case ShowMinNoActive:
+    case ForceMinimize:
+        m_mainFrame.setWindowState((flags & kRestoreToMaximized) ? Qt::WindowMinimized | Qt::WindowMaximized
+                                                                 : Qt::WindowMinimized);
+        m_mainFrame.show();
+        break;
+    default:
+        // Every other command shows the window normally; even a stored "hide"
+        // would only leave the program running out of sight.
+        m_mainFrame.showNormal();
+        break;
+    }
+}
+
+void CWindowManager::SaveWindowPlacement()
+{
+    if (m_fullScreen)
+        LeaveFullScreen();
+    if (const QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow()) {
+        m_maximizeNew = child->isMaximized();
+        WriteMaximize();
+    }
+    Placement placement;
+    placement.flags = m_mainFrame.isMaximized() ? kRestoreToMaximized : 0;
+    placement.showCommand = m_mainFrame.isMinimized()   ? ShowMinimized
+                            : m_mainFrame.isMaximized() ? ShowMaximized
+                                                        : ShowNormal;
+    QRect normal = m_mainFrame.normalGeometry();
+    if (!normal.isValid())
+        normal = m_mainFrame.geometry();
+    placement.left = normal.left();
+    placement.top = normal.top();
+    placement.right = normal.left() + normal.width();
+    placement.bottom = normal.top() + normal.height();
+    SettingsStore::WriteProfileString(kSection, kWindowPosKey, FormatPlacement(placement));
+    SaveBarState();
+}
+
+void CWindowManager::SaveBarState()
+{
+    SettingsStore::WriteProfileString(BarSection(), kBarStateKey,
+                                      QString::fromLatin1(m_mainFrame.saveState().toBase64()));
+    SettingsStore::WriteProfileInt(BarSection(), kStatusBarKey, m_mainFrame.statusBar()->isHidden() ? 0 : 1);
+}
+
+void CWindowManager::LoadBarState()
+{
+    const QString state = SettingsStore::GetProfileString(BarSection(), kBarStateKey);
+    // A damaged state is refused as a whole and the bars stay where they are.
+    if (!state.isEmpty())
+        m_mainFrame.restoreState(QByteArray::fromBase64(state.toLatin1()));
+    m_mainFrame.statusBar()->setVisible(SettingsStore::GetProfileInt(BarSection(), kStatusBarKey, 1) != 0);
+}
+
+// --- Full screen -----------------------------------------------------------
+
+void CWindowManager::ToggleFullScreen()
+{
+    if (m_fullScreen)
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
+}
+
+void CWindowManager::EnterFullScreen()
+{
+    QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow();
+    if (!child)
+        return;
+    m_maximizeNew = child->isMaximized();
+    m_statusBarWasVisible = !m_mainFrame.statusBar()->isHidden();
+    m_wasMaximized = m_mainFrame.isMaximized();
+    m_normalGeometry = m_mainFrame.normalGeometry().isValid() ? m_mainFrame.normalGeometry() : m_mainFrame.geometry();
+
+    m_mainFrame.statusBar()->hide();
+    // The whole screen without caption or border; the menu stays.
+    m_mainFrame.showFullScreen();
+    child->showMaximized();
+    m_fullScreen = true;
+    qApp->installEventFilter(this);
+}
+
+void CWindowManager::LeaveFullScreen()
+{
+    if (!m_fullScreen)
+        return;
+    m_fullScreen = false;
+    qApp->removeEventFilter(this);
+    if (m_statusBarWasVisible)
+        m_mainFrame.statusBar()->show();
+    if (m_wasMaximized) {
+        m_mainFrame.showMaximized();
+    } else {
+        m_mainFrame.showNormal();
+        m_mainFrame.setGeometry(m_normalGeometry);
+    }
+    if (QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow()) {
+        if (m_maximizeNew)
+            child->showMaximized();
+        else
+            child->showNormal();
+    }
+}
+
+// --- Commands --------------------------------------------------------------
+
+bool CWindowManager::OnUpdateCommand(int id, framework::CmdUI& ui)
+{
+    switch (id) {
+    case res::ID_VIEW_TAB_BAR:
+        ui.SetCheck(m_viewManager && !m_viewManager->isHidden());
+        return true;
+    case res::ID_WINDOW_MANAGE:
+        ui.Enable(m_viewManager && m_viewManager->TabCount() > 0);
+        return true;
+    case res::ID_WINDOW_NEXT:
+    case res::ID_WINDOW_PREVIOUS:
+        return true;
+    case res::ID_WINDOW_FULLSCREEN:
+        ui.SetCheck(m_fullScreen);
+        ui.Enable(m_fullScreen || !m_mainFrame.MdiClient()->subWindowList().isEmpty());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CWindowManager::OnCommand(int id)
+{
+    switch (id) {
+    case res::ID_VIEW_TAB_BAR:
+        if (m_viewManager)
+            m_viewManager->setVisible(m_viewManager->isHidden());
+        return true;
+    case res::ID_WINDOW_MANAGE:
+        // Beside the cascade and the two mosaics: every window on a grid.
+        m_mainFrame.MdiClient()->tileSubWindows();
+        return true;
+    case res::ID_WINDOW_NEXT:
+        m_mainFrame.MdiClient()->activateNextSubWindow();
+        return true;
+    case res::ID_WINDOW_PREVIOUS:
+        m_mainFrame.MdiClient()->activatePreviousSubWindow();
+        return true;
+    case res::ID_WINDOW_FULLSCREEN:
+        ToggleFullScreen();
+        return true;
+    default:
+        return false;
+    }
+}
