@@ -109,6 +109,25 @@ CVuroSalonDoc* CChatFrame::FindRoom(int connectionId) const
     return nullptr;
 }
 
+void CChatFrame::FitNewFrame(framework::MdiChildFrame* frame)
+{
+    framework::FormView* view = frame->GetActiveView();
+    if (!view || frame->isMaximized())
+        return;
+    // Large enough to show the whole form, and to read a room at ease, but
+    // inside the main window's area.
+    const QSize area = MdiClient()->viewport()->size();
+    const QSize chrome = frame->size() - view->size();
+    const QSize form = view->Form()->minimumSize().expandedTo(QSize(0, 0));
+    QSize wanted = (form + chrome + QSize(2, 2)).expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
+    wanted = wanted.boundedTo(area).expandedTo(frame->minimumSizeHint());
+    frame->resize(wanted);
+    QPoint at = frame->pos();
+    at.setX(qMax(0, qMin(at.x(), area.width() - wanted.width())));
+    at.setY(qMax(0, qMin(at.y(), area.height() - wanted.height())));
+    frame->move(at);
+}
+
 CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
 {
     if (!docTemplate)
@@ -124,13 +143,7 @@ CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, i
     }
     document->OnNewDocument();
     docTemplate->InitialUpdateFrame(frame, document);
-    // A new window opens large enough to show its whole form.
-    if (framework::FormView* view = frame->GetActiveView()) {
-        const QSize form = view->Form()->minimumSize();
-        const QSize chrome = frame->size() - view->size();
-        if (!frame->isMaximized() && form.isValid() && !form.isEmpty())
-            frame->resize(frame->size().expandedTo(form + chrome + QSize(2, 2)));
-    }
+    FitNewFrame(frame);
     auto* doc = qobject_cast<CVuroClient3Doc*>(document);
     if (!doc)
         return nullptr;

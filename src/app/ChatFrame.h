@@ -14,6 +14,7 @@ struct UserProfile;
 
 namespace framework {
 class Document;
+class MdiChildFrame;
 }
 
 // A room window as the room directory's target menu lists it.
@@ -152,6 +153,7 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
+    void FitNewFrame(framework::MdiChildFrame* frame);
 
     int m_timerId = 0;
 };

@@ -91,7 +91,7 @@ CVuroSalonView::CVuroSalonView(framework::Document* document)
     m_counts = AddControl<QLabel>(IDC_ROOM_COUNTS, 216, 33, 112, 8);
     m_counts->setAlignment(Qt::AlignCenter);
     m_counts->setText(QStringLiteral("F:0      H:0      A:0      T:0"));
-    auto* sortLabel = AddControl<QLabel>(IDC_ROOM_SORT_LABEL, 216, 43, 31, 8);
+    auto* sortLabel = AddControl<QLabel>(IDC_ROOM_SORT_LABEL, 216, 43, 38, 8);
     sortLabel->setText(QStringLiteral("Trier par :"));
     m_byPseudo = AddControl<QRadioButton>(IDC_ROOM_SORT_PSEUDO, 255, 43, 40, 10);
     m_byPseudo->setText(QStringLiteral("Pseudo"));

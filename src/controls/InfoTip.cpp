@@ -23,7 +23,7 @@ int Luma(const QColor& c)
 } // namespace
 
 CInfoTip::CInfoTip(QWidget* owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint),
       m_owner(owner)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -93,7 +93,6 @@ void CInfoTip::LayOut()
     // The bottom edge at the point: the tip sits just above what it describes.
     setGeometry(m_point.x(), m_point.y() - size.height(), size.width(), size.height());
     show();
-    raise();
     update();
 }
 

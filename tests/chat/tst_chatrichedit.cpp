@@ -1,0 +1,152 @@
+// The chat text control: what each appended line looks like character by
+// character (colour, size, weight), line lengths and positions, recolouring,
+// clearing and dropping the oldest text.
+#include "app/MainFrame.h"
+#include "chat/ChatRichEdit.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+// The format of the character at a position (a line break included).
+QTextCharFormat FormatAt(const QTextDocument* document, int position)
+{
+    const QTextBlock block = document->findBlock(position);
+    if (position == block.position() + block.length() - 1) {
+        // The break at the end of a paragraph carries the next paragraph's format.
+        return block.next().charFormat();
+    }
+    QTextCursor cursor(const_cast<QTextDocument*>(document));
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+int Twips(const QTextCharFormat& format)
+{
+    return qRound(format.fontPointSize() * 20);
+}
+
+int PaletteIndex(const QTextCharFormat& format)
+{
+    for (int i = 0; i < 11; ++i)
+        if (format.foreground().color() == CMainFrame::ChatColor(i))
+            return i;
+    return -1;
+}
+
+// "colour/twips[b]" for each character from first to last (inclusive).
+QStringList Formats(const CChatRichEdit& edit, int first, int last)
+{
+    QStringList out;
+    for (int i = first; i <= last; ++i) {
+        const QTextCharFormat f = FormatAt(edit.document(), i);
+        out << QStringLiteral("%1/%2%3").arg(PaletteIndex(f)).arg(Twips(f)).arg(f.fontWeight() >= QFont::Bold ? "b" : "");
+    }
+    return out;
+}
+
+} // namespace
+
+class TestChatRichEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineFormats_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QStringList>("expected"); // one per character, the line break last
+
+        QTest::newRow("two letters, rainbow, Parler")
+            << "AB" << 11 << 1 << false << QStringList{"0/190", "1/190", "1/190"};
+        QTest::newRow("orange wave")
+            << "abcde" << 4 << 3 << false
+            << QStringList{"4/160", "4/190", "4/220", "4/160", "4/190", "4/190"};
+        QTest::newRow("rainbow wave wraps after Or")
+            << "abcdefghijklm" << 11 << 3 << false
+            << QStringList{"0/160", "1/190", "2/220", "3/160", "4/190", "5/220", "6/160",
+                           "7/190", "8/220", "9/160", "10/190", "0/220", "1/160", "1/160"};
+        QTest::newRow("Murmurer, blue") << "ab" << 1 << 0 << false << QStringList{"1/160", "1/160", "1/160"};
+        QTest::newRow("Hurler, bold red") << "ab" << 2 << 2 << true << QStringList{"2/220b", "2/220b", "2/220b"};
+        QTest::newRow("colour outside the palette is black")
+            << "ab" << 40 << 1 << false << QStringList{"0/190", "0/190", "0/190"};
+        // Only a hostile server sends these: shown as "Parler", never at an absurd size.
+        QTest::newRow("mode 12") << "ab" << 1 << 12 << false << QStringList{"1/190", "1/190", "1/190"};
+        QTest::newRow("mode -4") << "ab" << 1 << -4 << false << QStringList{"1/190", "1/190", "1/190"};
+    }
+
+    void lineFormats()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, colour);
+        QFETCH(int, mode);
+        QFETCH(bool, bold);
+        QFETCH(QStringList, expected);
+        CChatRichEdit edit;
+        edit.AppendLine("x", 0, 1, false); // a line before, so the new one starts inside the text
+        const int start = edit.TextLength();
+        edit.AppendLine(text.toStdString(), colour, mode, bold);
+        QCOMPARE(edit.TextLength(), start + int(text.size()) + 1); // "\r\n" is one position
+        QCOMPARE(Formats(edit, start, start + int(text.size())), expected);
+    }
+
+    void textIsNeverMarkup()
+    {
+        CChatRichEdit edit;
+        const std::string hostile = "<b>gras</b> &amp; <img src=x>\tfin\x01";
+        edit.AppendLine(hostile, 0, 1, false);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("<b>gras</b> &amp; <img src=x>\tfin \n"));
+        QCOMPARE(FormatAt(edit.document(), 1).fontWeight(), int(QFont::Normal));
+    }
+
+    void innerBreaksAndPositions()
+    {
+        CChatRichEdit edit;
+        edit.Append("Toto> ", 3, 1, true);
+        edit.AppendLine("salut \xe9t\xe9", 0, 1, false);
+        QCOMPARE(edit.TextLength(), 6 + 9 + 1);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("Toto> salut été\n"));
+        edit.AppendLine("Un\nDeux\r\nTrois", 2, 1, true);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("Toto> salut été\nUn\nDeux\nTrois\n"));
+        QCOMPARE(CChatRichEdit::DisplayedLength("Deux\r\nTrois"), 10);
+        QCOMPARE(edit.TextLength(), 16 + 14);
+    }
+
+    void colourRangeAndClear()
+    {
+        CChatRichEdit edit;
+        edit.Append("Toto> ", 5, 1, false);
+        edit.AppendLine("bonjour", 1, 1, false);
+        edit.ColourRange(0, 6, 3);
+        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 0)), 3);
+        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 5)), 3);
+        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 6)), 1); // the text keeps its colour
+        edit.ColourRange(10, 400, 2); // clipped to the text
+        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 12)), 2);
+        edit.Clear();
+        QCOMPARE(edit.TextLength(), 0);
+        QCOMPARE(edit.toPlainText(), QString());
+    }
+
+    void removeHeadDropsTheOldestLines()
+    {
+        CChatRichEdit edit;
+        for (int i = 0; i < 5; ++i)
+            edit.AppendLine("ligne " + std::to_string(i), 0, 1, false);
+        const int lineLength = 8; // "ligne n" and its break
+        edit.RemoveHead(2 * lineLength);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("ligne 2\nligne 3\nligne 4\n"));
+        QCOMPARE(edit.TextLength(), 3 * lineLength);
+        edit.RemoveHead(1000);
+        QCOMPARE(edit.TextLength(), 0);
+    }
+};
+
+QTEST_MAIN(TestChatRichEdit)
+#include "tst_chatrichedit.moc"
