@@ -226,14 +226,20 @@ void CWindowManager::OnChildDestroyed(QObject* child)
                     m_unshown.end());
     if (!m_viewManager || m_viewManager->TabIndex(child) < 0)
         return;
-    // The last window open tells whether the next ones open maximised. A
-    // window already half destroyed no longer knows its state.
-    if (m_viewManager->TabCount() == 1)
-        if (const auto* frame = qobject_cast<QMdiSubWindow*>(child)) {
-            m_maximizeNew = frame->isMaximized();
-            WriteMaximize();
-        }
+    // A window already half destroyed no longer knows its state.
+    const auto* frame = qobject_cast<QMdiSubWindow*>(child);
+    const bool wasMaximized = frame && frame->isMaximized();
+    // The last window open tells whether the next ones open maximised.
+    if (frame && m_viewManager->TabCount() == 1) {
+        m_maximizeNew = wasMaximized;
+        WriteMaximize();
+    }
     m_viewManager->RemoveTab(child);
+    // The area has already activated the next window; it takes over the
+    // maximised state, as when one maximised window follows another.
+    if (wasMaximized)
+        if (QMdiSubWindow* next = m_mainFrame.MdiClient()->activeSubWindow(); next && next != child)
+            next->showMaximized();
 }
 
 void CWindowManager::OnEmptyAreaMenu(const QPoint& globalPos)
@@ -359,7 +365,11 @@ void CWindowManager::EnterFullScreen()
     m_normalGeometry = m_mainFrame.normalGeometry().isValid() ? m_mainFrame.normalGeometry() : m_mainFrame.geometry();
 
     m_mainFrame.statusBar()->hide();
-    // The whole screen without caption or border; the menu stays.
+    // The whole screen without caption or border; the menu stays. The
+    // geometry is set first for window systems that leave full screen to a
+    // window manager that may not be there.
+    if (const QScreen* screen = m_mainFrame.screen())
+        m_mainFrame.setGeometry(screen->geometry());
     m_mainFrame.showFullScreen();
     child->showMaximized();
     m_fullScreen = true;
@@ -374,12 +384,12 @@ void CWindowManager::LeaveFullScreen()
     qApp->removeEventFilter(this);
     if (m_statusBarWasVisible)
         m_mainFrame.statusBar()->show();
-    if (m_wasMaximized) {
+    // The remembered rectangle is also where a maximised frame returns to
+    // when it is restored later.
+    m_mainFrame.showNormal();
+    m_mainFrame.setGeometry(m_normalGeometry);
+    if (m_wasMaximized)
         m_mainFrame.showMaximized();
-    } else {
-        m_mainFrame.showNormal();
-        m_mainFrame.setGeometry(m_normalGeometry);
-    }
     if (QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow()) {
         if (m_maximizeNew)
             child->showMaximized();

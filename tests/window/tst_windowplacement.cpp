@@ -195,6 +195,9 @@ private slots:
             SettingsStore::WriteProfileInt(kSection, QStringLiteral("Maximize"), 7);
             third->OnCloseDocument();
             QCOMPARE(SettingsStore::GetProfileInt(kSection, QStringLiteral("Maximize"), -1), 7);
+            // The window that comes to the front takes over the maximised state.
+            QCOMPARE(run.frame->GetActiveDocument()->GetTitle(), QStringLiteral("#Paris 2"));
+            QVERIFY(run.frame->ActiveFrame()->isMaximized());
 
             // The last one closes restored: new windows open restored.
             run.frame->ActiveFrame()->showNormal();
@@ -247,6 +250,7 @@ private slots:
         QVERIFY(run.frame->RouteCommand(res::ID_WINDOW_FULLSCREEN));
         QVERIFY(run.Manager().IsFullScreen());
         QVERIFY(run.frame->isFullScreen());
+        QCOMPARE(run.frame->geometry(), run.frame->screen()->geometry());
         QVERIFY(run.frame->CommandState(res::ID_WINDOW_FULLSCREEN).checked);
         QVERIFY(run.frame->statusBar()->isHidden());
         QVERIFY(child->isMaximized());
