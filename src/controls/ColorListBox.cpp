@@ -140,7 +140,7 @@ CColorListBox::CColorListBox(QWidget* parent, bool sorted)
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_programmatic)
             emit selChange();
     });
@@ -267,12 +267,12 @@ QRect CColorListBox::ItemRect(int index) const
 
 void CColorListBox::mousePressEvent(QMouseEvent* event)
 {
-    const QModelIndex before = currentIndex();
+    const int before = GetCurSel();
     QListView::mousePressEvent(event);
     // A click on the entry already selected tells the owner too, as a list
     // box does on every click.
-    if (event->button() == Qt::LeftButton && currentIndex() == before
-        && ItemFromPoint(event->position().toPoint()) >= 0)
+    if (event->button() == Qt::LeftButton && GetCurSel() == before && before >= 0
+        && ItemFromPoint(event->position().toPoint()) == before)
         emit selChange();
 }
 
