@@ -44,6 +44,16 @@ CViewManager::CViewManager(framework::MdiMainFrame& mainFrame, int id)
     connect(m_strip, &QTabBar::tabBarClicked, this, &CViewManager::ActivateTab);
     connect(m_strip, &CViewTabCtrl::tabContextMenu, this, &CViewManager::OnTabContextMenu);
 
+    // Floating, the bar would be as wide as every tab side by side: it
+    // starts at half that, and the tabs narrow down to fit.
+    connect(this, &QToolBar::topLevelChanged, this, [this](bool floating) {
+        if (floating)
+            QTimer::singleShot(0, this, [this] {
+                if (isFloating())
+                    resize(qMax(minimumSizeHint().width(), width() / 2), height());
+            });
+    });
+
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(0);
     connect(&m_idleTimer, &QTimer::timeout, this, &CViewManager::OnIdleUpdate);

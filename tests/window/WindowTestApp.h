@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 template <int Kind>
 class KindFrame : public CChildFrame {
@@ -23,10 +24,13 @@ public:
 
 class WindowTestApp : public framework::Application {
 public:
-    // The settings store the program uses, in Qt's test location.
+    // The settings store the program uses, in a folder of this test run
+    // alone: tests of other programs running beside it share Qt's test location.
     static void UseTestSettings()
     {
         QStandardPaths::setTestModeEnabled(true);
+        static QTemporaryDir folder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
         QCoreApplication::setOrganizationName(QStringLiteral("VuroClient3"));
         QCoreApplication::setApplicationName(QStringLiteral("VuroClient3"));
         QGuiApplication::setApplicationDisplayName(QStringLiteral("VuroClient3"));
