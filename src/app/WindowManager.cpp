@@ -135,6 +135,11 @@ CWindowManager::~CWindowManager()
         qApp->removeEventFilter(this);
 }
 
+CViewManager* CWindowManager::ViewManager() const
+{
+    return m_viewManager;
+}
+
 void CWindowManager::Install(int tabBarId)
 {
     QMdiArea* area = m_mainFrame.MdiClient();

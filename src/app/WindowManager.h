@@ -69,7 +69,7 @@ public:
     // Starts watching the MDI area and creates the tab bar with that id.
     void Install(int tabBarId);
 
-    CViewManager* ViewManager() const { return m_viewManager; }
+    CViewManager* ViewManager() const;
 
     // Start-up: the saved placement and bar state if there are any, shown
     // with the start-up show command unless that is ShowNormal.
