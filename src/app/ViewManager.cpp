@@ -1,8 +1,6 @@
 #include "app/ViewManager.h"
 
 #include "app/ViewTabCtrl.h"
-#include "framework/Document.h"
-#include "framework/MdiChildFrame.h"
 #include "framework/MdiMainFrame.h"
 #include "framework/Prompts.h"
 #include "res/Resource.h"

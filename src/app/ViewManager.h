@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 using framework::SettingsStore;
 
@@ -87,6 +88,23 @@ QRect OnSomeScreen(QRect rect)
     return rect;
 }
 
+// Calls back on every key press it sees; it never takes the key.
+class KeyWatcher : public QObject {
+public:
+    explicit KeyWatcher(std::function<void(QObject*, const QKeyEvent&)> onKey) : m_onKey(std::move(onKey)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_onKey(watched, *static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, const QKeyEvent&)> m_onKey;
+};
+
 } // namespace
 
 QString CWindowManager::FormatPlacement(const Placement& p)
@@ -125,14 +143,21 @@ CWindowManager::CWindowManager(framework::MdiMainFrame& mainFrame)
     : m_mainFrame(mainFrame),
       m_maximizeNew(SettingsStore::GetProfileInt(kSection, kMaximizeKey, 0) != 0)
 {
+    // Escape anywhere in the MDI area ends full screen; the key then goes on as usual.
+    m_escapeWatcher = std::make_unique<KeyWatcher>([this](QObject* watched, const QKeyEvent& key) {
+        if (!m_fullScreen || key.key() != Qt::Key_Escape)
+            return;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QMdiArea* area = m_mainFrame.MdiClient();
+        if (widget && (widget == area || area->isAncestorOf(widget)))
+            LeaveFullScreen();
+    });
 }
 
 CWindowManager::~CWindowManager()
 {
     if (m_viewport)
         m_viewport->removeEventFilter(this);
-    if (m_fullScreen)
-        qApp->removeEventFilter(this);
 }
 
 CViewManager* CWindowManager::ViewManager() const
@@ -180,6 +205,7 @@ bool CWindowManager::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 
+    // The first show of a new child window.
     if (event->type() == QEvent::Show) {
         const auto unshown = std::find(m_unshown.begin(), m_unshown.end(), watched);
         if (unshown != m_unshown.end()) {
@@ -189,16 +215,6 @@ bool CWindowManager::eventFilter(QObject* watched, QEvent* event)
             if (frame && m_maximizeNew)
                 frame->showMaximized();
         }
-        return false;
-    }
-
-    // Escape anywhere in the MDI area ends full screen; the key then goes on as usual.
-    if (m_fullScreen && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        QMdiArea* area = m_mainFrame.MdiClient();
-        if (widget && (widget == area || area->isAncestorOf(widget)))
-            LeaveFullScreen();
     }
     return false;
 }
@@ -378,7 +394,7 @@ void CWindowManager::EnterFullScreen()
     m_mainFrame.showFullScreen();
     child->showMaximized();
     m_fullScreen = true;
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(m_escapeWatcher.get());
 }
 
 void CWindowManager::LeaveFullScreen()
@@ -386,7 +402,7 @@ void CWindowManager::LeaveFullScreen()
     if (!m_fullScreen)
         return;
     m_fullScreen = false;
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_escapeWatcher.get());
     if (m_statusBarWasVisible)
         m_mainFrame.statusBar()->show();
     // The remembered rectangle is also where a maximised frame returns to

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,8 @@ private:
     QPointer<QWidget> m_viewport;
     bool m_maximizeNew = false;
     bool m_fullScreen = false;
+    // Sees the keys of the whole program while full screen is on.
+    std::unique_ptr<QObject> m_escapeWatcher;
     // Saved when full screen starts.
     bool m_statusBarWasVisible = true;
     bool m_wasMaximized = false;
