@@ -16,6 +16,7 @@
 #include "res/Resource.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -484,6 +485,61 @@ private slots:
         QVERIFY(m_doc->MemberInfo("b1", tip));
         QCOMPARE(framework::FromCp1252(tip.text), QStringLiteral("30, F, Lyon, Mélodie"));
         QVERIFY(!m_doc->MemberInfo("b9", tip));
+    }
+
+    void hoveringOverTheText()
+    {
+        Connected();
+        m_frame->OnRoomMembers({User("b1", Cp("Mélodie"), 0)}, kRoom);
+        m_frame->OnRoomMessage(User("b1", Cp("Mélodie"), 0), 1, 0, "coucou tout le monde", kRoom);
+        const int member = m_doc->Lines().back().start;
+        m_frame->OnRoomMessage(User("b9", "Passant", 1), 1, 0, "je passe", kRoom);
+        const int passer = m_doc->Lines().back().start;
+        m_frame->OnInformation("notice", kRoom);
+        const int notice = m_doc->Lines().back().start;
+        CRoomRichEdit* text = m_view->Text();
+        CInfoTip& tip = text->Tip();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        auto hover = [&](int position) {
+            QTextCursor cursor(text->document());
+            cursor.setPosition(position);
+            QCursor::setPos(text->viewport()->mapToGlobal(text->cursorRect(cursor).center()));
+            QCoreApplication::processEvents();
+        };
+        auto top = [&](int position) {
+            QTextCursor cursor(text->document());
+            cursor.setPosition(position);
+            return text->viewport()->mapToGlobal(text->cursorRect(cursor).topLeft()).y();
+        };
+
+        hover(member + 10);
+        QVERIFY(tip.IsShown());
+        QCOMPARE(tip.Text(), QStringLiteral("30, F, Lyon, Mélodie"));
+        QCOMPARE(tip.Background(), CMainFrame::ChatColor(3));
+        QCOMPARE(tip.TextColour(), CInfoTip::InverseOf(CMainFrame::ChatColor(3)));
+        QCOMPARE(tip.RequestedPoint(), QPoint(text->mapToGlobal(QPoint(0, 0)).x() + 10, top(member + 10)));
+        QVERIFY(!text->IsTracking());
+        text->OnTipTimer(); // the mouse is still over the text
+        QVERIFY(text->IsTracking());
+        // Along the same line: the tip stays where it was.
+        hover(member + 3);
+        QCOMPARE(tip.RequestedPoint().y(), top(member + 10));
+        QVERIFY(text->IsTracking());
+
+        hover(passer + 2); // another line replaces the tip
+        QCOMPARE(tip.Text(), QStringLiteral("?, ?, ?, Passant"));
+        text->OnTipTimer();
+        hover(notice + 2); // a notice has none
+        QVERIFY(!tip.IsShown());
+
+        text->OnTipTimer();
+        hover(member + 1);
+        QVERIFY(tip.IsShown());
+        QCursor::setPos(text->mapToGlobal(QPoint(-40, -40)));
+        QCoreApplication::processEvents();
+        text->OnTipTimer(); // the mouse left: the tip goes
+        QVERIFY(!tip.IsShown());
+        QCOMPARE(text->RememberedLine(), -1);
     }
 
     void lineAtPosition_data()

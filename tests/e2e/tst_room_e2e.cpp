@@ -410,6 +410,38 @@ private slots:
         QCOMPARE(room->GetWindowNumber(), 1025);
     }
 
+    void disconnectKeepsTheWindows()
+    {
+        QVERIFY(ConnectAndJoinFrance());
+        QVERIFY(m_frame->RouteCommand(res::ID_DISCONNECT));
+        QCOMPARE(Room()->State(), int(StateIdle));
+        QCOMPARE(LastLine(), QStringLiteral("La connexion avec le serveur a été interrompue."));
+        QCOMPARE(m_frame->templates.room->Documents().size(), std::size_t(1));
+        QVERIFY(Directory());
+        QTRY_COMPARE_WITH_TIMEOUT(control(m_sim.controlPort, "USERS").value(0), QByteArray("OK 0"), kWait);
+    }
+
+    void joiningWithNoFreeWindowOpensAConnection()
+    {
+        QVERIFY(ConnectAndJoinFrance());
+        CVuroSalonDoc* first = Room();
+        RoomInfo paris;
+        paris.name = "Paris";
+        paris.number = 3;
+        paris.kind = 4;
+        Directory()->JoinRoom(paris, -1); // the only window has its room already
+        const auto& rooms = m_frame->templates.room->Documents();
+        QCOMPARE(rooms.size(), std::size_t(2));
+        auto* second = qobject_cast<CVuroSalonDoc*>(rooms.back());
+        QCOMPARE(second->GetWindowNumber(), 1026);
+        QCOMPARE(m_frame->RoomWindowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(second->GetTitle(), QStringLiteral("#Paris 3"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(second->State(), int(StateConnected), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!second->Members().empty(), kWait);
+        QCOMPARE(first->GetTitle(), QStringLiteral("#France 1"));
+        QVERIFY(Sent().contains("40\\tParis#3\\t0"));
+    }
+
     void connectedUsersCountEveryMinute()
     {
         QCOMPARE(m_frame->PaneText(res::ID_INDICATOR_CONNECTED), QString());
