@@ -44,6 +44,14 @@ CViewTabCtrl::CViewTabCtrl(QWidget* parent)
     setElideMode(Qt::ElideRight);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The bar keeps its height with no tab at all, so the windows below do
+    // not jump when the first one opens.
+    setMinimumHeight(TabHeight());
+}
+
+int CViewTabCtrl::TabHeight() const
+{
+    return qMax(kIconSize, fontMetrics().height()) + 10;
 }
 
 void CViewTabCtrl::InsertItem(int index, const QString& title, int kind, QMdiSubWindow* frame)
@@ -137,7 +145,7 @@ const QPixmap& CViewTabCtrl::KindPixmap(int kind) const
 QSize CViewTabCtrl::tabSizeHint(int index) const
 {
     const QFontMetrics metrics = fontMetrics();
-    const int height = qMax(kIconSize, metrics.height()) + 10;
+    const int height = TabHeight();
     const int width = 8 + kIconSize + metrics.horizontalAdvance(QLatin1Char(' '))
         + metrics.horizontalAdvance(ItemTitle(index)) + 16;
     return {qBound(72, width, kMaxTabWidth), height};

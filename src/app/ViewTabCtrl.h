@@ -62,6 +62,7 @@ private:
         QPointer<QMdiSubWindow> frame;
     };
 
+    int TabHeight() const;
     framework::Document* DocumentOf(int index) const;
     const QPixmap& KindPixmap(int kind) const;
     void DrawTab(QPainter& painter, int index);
