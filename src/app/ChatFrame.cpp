@@ -9,6 +9,7 @@
 #include "framework/MdiChildFrame.h"
 #include "lists/VuroSalonsDoc.h"
 #include "net/ChatSessionManager.h"
+#include "net/WebPageOpener.h"
 #include "res/Resource.h"
 
 #include <QMdiArea>
@@ -309,6 +310,30 @@ void CChatFrame::SetFlagsForIdentity(int flags, const std::string& identity)
     for (CVuroSalonDoc* room : RoomWindows())
         if (room->GetWindowKey() == identity)
             SetOwnFlags(flags, room->GetWindowNumber());
+}
+
+void CChatFrame::BroadcastFriendsMessage(const std::string& text, const std::string& identity)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    const int connectionId = FindRoomWindow(StateConnected, false, identity);
+    if (sessions && connectionId != -1)
+        sessions->SetFriendsMessage(text, connectionId);
+}
+
+void CChatFrame::Search(int kind, const std::string& text, int ageValue, int sexValue)
+{
+    CChatSessionManager* sessions = GetSessionManager();
+    const int connectionId = FindRoomWindow(StateConnected, false, {});
+    if (sessions && connectionId != -1)
+        sessions->SearchUsers(kind != 0, text, ageValue, sexValue, connectionId);
+}
+
+void CChatFrame::OpenWebPage(int kind, const std::string& text, int number, const std::string& key)
+{
+    CWebPageOpener* web = GetWebActions();
+    const auto* room = qobject_cast<CVuroSalonDoc*>(FindDocument(templates.room, number, key, false));
+    if (web && room)
+        web->OpenWebPage(room->Params(), kind, text);
 }
 
 void CChatFrame::RequestRoomList(int kind)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CChatSessionManager;
+class CWebPageOpener;
 class CVuroClient3Doc;
 class CVuroSalonDoc;
 struct ConnectionSettings;
@@ -52,8 +53,10 @@ public:
     // Each timer message.
     virtual void OnTick() {}
 
-    // The connection table; nullptr until a subclass provides one.
+    // The connection table and the web page actions; nullptr until a
+    // subclass provides them.
     virtual CChatSessionManager* GetSessionManager() { return nullptr; }
+    virtual CWebPageOpener* GetWebActions() { return nullptr; }
 
     // --- Finding, making and showing windows ----------------------------
     // The first document of the template that matches: by number and key
@@ -91,7 +94,13 @@ public:
     void ReopenPrivateDialogue(const ChatUser& user, int connectionId);
     void ToggleIgnoreOn(const ChatUser& user, int connectionId);
     void SetFlagsForIdentity(int flags, const std::string& identity);
+    void BroadcastFriendsMessage(const std::string& text, const std::string& identity);
     void RequestRoomList(int kind);
+    // kind 0 searches by pseudonym, 1 by town.
+    void Search(int kind, const std::string& text, int ageValue, int sexValue);
+    // The web page of that kind with the session of the room window keyed
+    // identity (numbered number when the key is empty).
+    void OpenWebPage(int kind, const std::string& text, int number, const std::string& key);
     void GetOpenRooms(std::vector<OpenRoomEntry>& out) const;
 
     // --- Connection forwarders: false when the connection cannot send -----------

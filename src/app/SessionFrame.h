@@ -15,6 +15,7 @@ public:
     ~CSessionFrame() override;
 
     CChatSessionManager* GetSessionManager() override { return m_sessionManager.get(); }
+    CWebPageOpener* GetWebActions() override { return &m_webActions; }
 
     // "Co&nnexion/Nouveau Salon": reconnects an idle room window, or opens a
     // room window on a new connection, with the identity of the configuration.

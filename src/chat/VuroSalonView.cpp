@@ -74,8 +74,15 @@ CVuroSalonView::CVuroSalonView(framework::Document* document)
     // Drop-down lists take the height of their closed box; the template's
     // heights include the dropped list.
     m_colour = AddControl<QComboBox>(IDC_ROOM_COLOUR, 9, 56, 52, 13);
-    for (int i = 0; i < int(std::size(kColourNames)); ++i)
-        m_colour->addItem(Swatch(i), QString::fromUtf8(kColourNames[i]));
+    // Each name in its colour in the open list; the closed box keeps its
+    // room for the longest name.
+    for (int i = 0; i < int(std::size(kColourNames)); ++i) {
+        m_colour->addItem(QString::fromUtf8(kColourNames[i]));
+        if (i != kRainbow)
+            m_colour->setItemData(i, CMainFrame::ChatColor(i), Qt::ForegroundRole);
+        else
+            m_colour->setItemData(i, Swatch(i), Qt::DecorationRole);
+    }
     m_mode = AddControl<QComboBox>(IDC_ROOM_MODE, 66, 56, 51, 13);
     for (const char* name : kModeNames)
         m_mode->addItem(QString::fromUtf8(name));

@@ -13,6 +13,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/MdiChildFrame.h"
 #include "framework/ScriptedPrompts.h"
+#include "net/WebPageOpener.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -637,6 +638,36 @@ private slots:
         m_view->ParentFrame()->close();
         QVERIFY(prompts->shown.empty());
         QVERIFY(!m_frame->FindRoom(kRoom));
+    }
+
+    void webPagesUseTheRoomsSession()
+    {
+        struct Browser : IWebBrowserService {
+            QStringList calls;
+            void SetCookie(const std::string& url, const std::string& name, const std::string&) override
+            {
+                calls << QString::fromStdString("cookie " + url + " " + name);
+            }
+            void OpenUrl(const std::string& url) override { calls << QString::fromStdString("open " + url); }
+        } browser;
+        IWebBrowserService* previous = CWebPageOpener::GetDefaultService();
+        CWebPageOpener::SetDefaultService(&browser);
+        SessionParams params;
+        params.login = "demo";
+        params.cookie = "RZSID=abc123";
+        params.htmlServer = "web.example";
+        m_frame->OnIdentity(params, kRoom);
+
+        m_frame->OpenWebPage(4, "Toto", -1, "autre"); // no room of that identity
+        QVERIFY(browser.calls.isEmpty());
+        m_frame->OpenWebPage(4, "Toto", -1, "demo"); // by identity
+        QCOMPARE(browser.calls.size(), 2);
+        QVERIFY(browser.calls[0].startsWith(QStringLiteral("cookie http://web.example")));
+        QVERIFY(browser.calls[1].startsWith(QStringLiteral("open http://web.example")));
+        QVERIFY(browser.calls[1].contains(QStringLiteral("Toto")));
+        m_frame->OpenWebPage(2, {}, kRoom, {}); // by number
+        QCOMPARE(browser.calls.size(), 4);
+        CWebPageOpener::SetDefaultService(previous);
     }
 
     void layoutFollowsTheWindow()

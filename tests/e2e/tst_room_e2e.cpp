@@ -442,6 +442,20 @@ private slots:
         QVERIFY(Sent().contains("40\\tParis#3\\t0"));
     }
 
+    void requestsOfTheOtherWindows()
+    {
+        // Without a logged-in connection, nothing can be sent.
+        m_frame->Search(0, "Al", -2, -2);
+        m_frame->BroadcastFriendsMessage("Absent", "demo");
+        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
+        QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
+        Control("CLEAR Pierrot");
+        m_frame->Search(1, "Par", 5, 1);
+        m_frame->BroadcastFriendsMessage("Autre identité", "quelquun");
+        m_frame->BroadcastFriendsMessage("De retour", "demo");
+        QTRY_COMPARE_WITH_TIMEOUT(Sent(), (QList<QByteArray>{"58\\tPar\\t5\\t1", "84\\tDe retour"}), kWait);
+    }
+
     void connectedUsersCountEveryMinute()
     {
         QCOMPARE(m_frame->PaneText(res::ID_INDICATOR_CONNECTED), QString());
