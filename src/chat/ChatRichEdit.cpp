@@ -16,6 +16,10 @@ constexpr int kRainbow = 11;
 constexpr int kWave = 3;
 constexpr int kRainbowColours = 11;
 constexpr int kTipMilliseconds = 100;
+// Characters of one line formatted one by one; the rest of a longer line
+// (only a hostile server sends one) keeps the last format, so that a huge
+// rainbow line costs no more than a plain one.
+constexpr qsizetype kMaxStyledCharacters = 4096;
 
 // Marks the CR of a CR LF pair: the pair is one line break.
 constexpr QChar kDropped = QChar(0);
@@ -110,14 +114,15 @@ void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool b
     if (rainbow || wave) {
         // One format per character; the last two (the line break) keep the
         // format of the character before them.
-        for (qsizetype i = 0; i + 2 < n; ++i) {
+        const qsizetype styled = qMin(n - 2, kMaxStyledCharacters);
+        for (qsizetype i = 0; i < styled; ++i) {
             if (rainbow)
                 format.setForeground(CMainFrame::ChatColor(int(i % kRainbowColours)));
             if (wave)
                 format.setFontPointSize(PointSize(kWaveTwips[i % 3]));
             Insert(cursor, QStringView(chars).mid(i, 1), format);
         }
-        Insert(cursor, QStringView(chars).mid(qMax<qsizetype>(0, n - 2)), format);
+        Insert(cursor, QStringView(chars).mid(qMax<qsizetype>(0, styled)), format);
     } else {
         Insert(cursor, chars, format);
     }

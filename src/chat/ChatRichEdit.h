@@ -22,7 +22,8 @@ public:
     explicit CChatRichEdit(QWidget* parent = nullptr);
 
     // Appends text at the end: colour is a palette index (11 the rainbow),
-    // mode a speaking mode (3 the wave).
+    // mode a speaking mode (3 the wave). The rainbow and the wave format the
+    // first 4 096 characters one by one; the rest keeps the last format.
     void Append(const std::string& text, int colour, int mode, bool bold);
     // Append with "\r\n" after the text, then follows the new line.
     void AppendLine(const std::string& text, int colour, int mode, bool bold);

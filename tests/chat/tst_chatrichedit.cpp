@@ -96,6 +96,17 @@ private slots:
         QCOMPARE(Formats(edit, start, start + int(text.size())), expected);
     }
 
+    void aHugeRainbowLineIsShownWhole()
+    {
+        CChatRichEdit edit;
+        const std::string text(100000, 'a');
+        edit.AppendLine(text, 11, 3, false);
+        QCOMPARE(edit.TextLength(), 100001);
+        // Formatted one by one at first, then in the last format to the end.
+        QCOMPARE(Formats(edit, 4094, 4097), (QStringList{"2/220", "3/160", "3/160", "3/160"}));
+        QCOMPARE(Formats(edit, 100000, 100000), QStringList{"3/160"});
+    }
+
     void textIsNeverMarkup()
     {
         CChatRichEdit edit;

@@ -640,6 +640,16 @@ private slots:
         QVERIFY(!m_frame->FindRoom(kRoom));
     }
 
+    void quittingNeverAsks()
+    {
+        ScopedScriptedPrompts prompts;
+        Connected();
+        m_doc->AddPrivatePartner(User("b1", "Alexandrine", 0));
+        QVERIFY(m_frame->RouteCommand(res::ID_APP_EXIT));
+        QVERIFY(prompts->shown.empty());
+        QVERIFY(m_frame->templates.room->Documents().empty());
+    }
+
     void webPagesUseTheRoomsSession()
     {
         struct Browser : IWebBrowserService {
