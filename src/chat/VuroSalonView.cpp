@@ -13,9 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -29,24 +26,6 @@ constexpr int kRainbow = 11;
 const char* const kColourNames[] = {"Noir", "Bleu",      "Rouge",   "Rose", "Orange", "Gris",
                                     "Bleu Nuit", "Bordeau", "Vert", "Mauve", "Or",   "Arc-en-ciel"};
 const char* const kModeNames[] = {"Murmurer", "Parler", "Hurler", "Vague"};
-
-// A small swatch of a palette colour for the colour list.
-QIcon Swatch(int index)
-{
-    QPixmap pixmap(12, 12);
-    QPainter painter(&pixmap);
-    if (index == kRainbow) {
-        QLinearGradient gradient(0, 0, 12, 0);
-        for (int i = 0; i < kRainbow; ++i)
-            gradient.setColorAt(i / double(kRainbow - 1), CMainFrame::ChatColor(i));
-        painter.fillRect(pixmap.rect(), gradient);
-    } else {
-        painter.fillRect(pixmap.rect(), CMainFrame::ChatColor(index));
-    }
-    painter.setPen(Qt::darkGray);
-    painter.drawRect(0, 0, 11, 11);
-    return QIcon(pixmap);
-}
 
 // The input line never carries the wire's separators into a message.
 std::string WithoutSeparators(std::string text)
@@ -74,14 +53,12 @@ CVuroSalonView::CVuroSalonView(framework::Document* document)
     // Drop-down lists take the height of their closed box; the template's
     // heights include the dropped list.
     m_colour = AddControl<QComboBox>(IDC_ROOM_COLOUR, 9, 56, 52, 13);
-    // Each name in its colour in the open list; the closed box keeps its
-    // room for the longest name.
+    // Each name in its colour in the open list; no swatch, so that the
+    // closed box keeps its room for the longest name.
     for (int i = 0; i < int(std::size(kColourNames)); ++i) {
         m_colour->addItem(QString::fromUtf8(kColourNames[i]));
         if (i != kRainbow)
             m_colour->setItemData(i, CMainFrame::ChatColor(i), Qt::ForegroundRole);
-        else
-            m_colour->setItemData(i, Swatch(i), Qt::DecorationRole);
     }
     m_mode = AddControl<QComboBox>(IDC_ROOM_MODE, 66, 56, 51, 13);
     for (const char* name : kModeNames)
