@@ -7,8 +7,7 @@ CSessionFrame::CSessionFrame()
 
 CSessionFrame::~CSessionFrame()
 {
-    // The connections go first: closing them must not reach windows that
-    // are being destroyed.
+    // The connections close first, while everything they point at still exists.
     m_sessionManager.reset();
 }
 

@@ -251,11 +251,9 @@ void CVuroSalonView::ResetMembers()
     m_members->ResetContent();
     // An emptied list shows zero counts rather than those of the old room.
     WriteCounts();
-    if (const CVuroSalonDoc* room = GetDocument()) {
-        const std::vector<ChatUser> members = room->Members();
-        for (const ChatUser& member : members)
+    if (const CVuroSalonDoc* room = GetDocument())
+        for (const ChatUser& member : room->Members())
             AddMember(member);
-    }
 }
 
 void CVuroSalonView::AddMember(const ChatUser& member)
