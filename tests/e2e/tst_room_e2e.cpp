@@ -384,6 +384,12 @@ private slots:
                                                  "contacter en précisant la ligne suivante : \n4242\tquoi donc"),
                                   kWait);
         QCOMPARE(Room()->Lines().back().highlight, 1);
+
+        // Someone not in the list leaves: the window asks for the list again, once.
+        Control("CLEAR Pierrot");
+        Control("SEND Pierrot 85\\t1\\tu999");
+        QTRY_COMPARE_WITH_TIMEOUT(Sent(), QList<QByteArray>{"85"}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(MemberTexts(), QStringList{"Pierrot"}, kWait);
     }
 
     void lostConnectionAndBackInTheSameRoom()
