@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/SessionFrame.h"
+#include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "chat/VuroClient3Doc.h"
 #include "chat/VuroSalonDoc.h"
@@ -109,8 +110,8 @@ bool CVuroClient3App::InitInstance()
     if (!ProcessShellCommand(m_commandLine))
         return false;
 
-    frame->resize(900, 640);
-    frame->show();
+    // Linux passes no start-up show command: start as a normal window.
+    frame->ShowAtStartUp(CWindowManager::ShowNormal);
     frame->update();
     return true;
 }

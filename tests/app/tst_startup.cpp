@@ -110,8 +110,8 @@ private slots:
         QTest::newRow("connect") << res::ID_CONNECT_NEW_ROOM << true;
         QTest::newRow("disconnect") << res::ID_DISCONNECT << true;
         QTest::newRow("settings, not built") << res::ID_CONNECTION_SETTINGS << false;
-        QTest::newRow("tab bar, not built") << res::ID_VIEW_TAB_BAR << false;
-        QTest::newRow("full screen, not built") << res::ID_WINDOW_FULLSCREEN << false;
+        QTest::newRow("tab bar") << res::ID_VIEW_TAB_BAR << true;
+        QTest::newRow("full screen, no child") << res::ID_WINDOW_FULLSCREEN << false;
         QTest::newRow("debug window, not built") << res::ID_SHOW_DEBUG << false;
     }
 
