@@ -412,9 +412,7 @@ bool CChatFrame::Disconnect(int connectionId)
 // connected users arrive with their own windows; until then the events that
 // only they take are dropped, as events for a closed window are.
 
-void CChatFrame::OnDataSent(const std::string&) {}
 
-void CChatFrame::OnDataReceived(const std::string&) {}
 
 void CChatFrame::OnStateChanged(int, int newState, int connectionId)
 {
@@ -543,6 +541,10 @@ bool CChatFrame::OnUpdateCommand(int id, framework::CmdUI& ui)
     case res::ID_DISCONNECT:
         ui.Enable(true);
         return true;
+    case res::ID_CONNECTION_SETTINGS:
+    case res::ID_SHOW_DEBUG:
+        ui.Enable(ToolCommandAvailable(id));
+        return true;
     default:
         return CMainFrame::OnUpdateCommand(id, ui);
     }
@@ -556,6 +558,12 @@ bool CChatFrame::OnCommand(int id)
         return true;
     case res::ID_DISCONNECT:
         DisconnectAll();
+        return true;
+    case res::ID_CONNECTION_SETTINGS:
+        EditConnectionSettings();
+        return true;
+    case res::ID_SHOW_DEBUG:
+        ShowDebugWindow();
         return true;
     default:
         return CMainFrame::OnCommand(id);

@@ -116,6 +116,7 @@ public:
     bool Disconnect(int connectionId);
 
     // --- Events of the connections, each to the window it concerns ---------------
+    // Traffic for the debug window (ChatFrameTools.cpp).
     void OnDataSent(const std::string& text);
     void OnDataReceived(const std::string& text);
     void OnStateChanged(int previousState, int newState, int connectionId);
@@ -149,7 +150,14 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
 
+    // The debug window and the connection settings dialog (ChatFrameTools.cpp).
+    void ShowDebugWindow() override;
+    void EditConnectionSettings() override;
+
 protected:
+    // Whether the debug window or the settings dialog can be opened (ChatFrameTools.cpp).
+    bool ToolCommandAvailable(int id) const;
+
     void timerEvent(QTimerEvent* event) override;
     virtual void OnTimer(int timerId);
 
