@@ -267,9 +267,9 @@ void CWindowManager::OnEmptyAreaMenu(const QPoint& globalPos)
 {
     const framework::PopupSpec& first = res::MainMenu().front();
     std::vector<framework::PopupItem> items;
-    for (const framework::MenuItemSpec& spec : first.items)
-        items.push_back(spec.id == 0 ? framework::PopupItem{}
-                                     : framework::PopupItem{spec.id, QString::fromUtf8(spec.text)});
+    for (const framework::MenuItemSpec& entry : first.items)
+        items.push_back(entry.id == 0 ? framework::PopupItem{}
+                                     : framework::PopupItem{entry.id, QString::fromUtf8(entry.text)});
     CViewManager::RunCommandMenu(m_mainFrame, std::move(items), globalPos);
 }
 

@@ -7,7 +7,7 @@
 
 #include "net/WebPageOpener.h"
 
-// The browser service of Part 3.7 on the desktop: pages open with
+// The web page opener's browser service on the desktop: pages open with
 // QDesktopServices::openUrl. Linux desktops have no cookie store shared with
 // the browser, so the cookie hand-over is recorded (and logged) and the page
 // opens without it.
