@@ -1,12 +1,15 @@
 #include "app/ChatFrame.h"
 
 #include "chat/VuroClient3Doc.h"
+#include "chat/VuroPVDoc.h"
 #include "chat/VuroSalonDoc.h"
 #include "config/ConfigFile.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
 #include "framework/FormView.h"
 #include "framework/MdiChildFrame.h"
+#include "lists/VuroAmisDoc.h"
+#include "lists/VuroConnectesDoc.h"
 #include "lists/VuroSalonsDoc.h"
 #include "net/ChatSessionManager.h"
 #include "net/WebPageOpener.h"
@@ -110,6 +113,19 @@ CVuroSalonDoc* CChatFrame::FindRoom(int connectionId) const
     return nullptr;
 }
 
+CVuroPVDoc* CChatFrame::FindDialogue(int connectionId, const std::string& partnerKey) const
+{
+    return qobject_cast<CVuroPVDoc*>(FindDocument(templates.privateDialogue, connectionId, partnerKey, true));
+}
+
+CVuroAmisDoc* CChatFrame::FindFriendsOf(int connectionId) const
+{
+    const CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room)
+        return nullptr;
+    return qobject_cast<CVuroAmisDoc*>(FindDocument(templates.friends, kFriendsWindow, room->GetWindowKey(), true));
+}
+
 void CChatFrame::FitNewFrame(framework::MdiChildFrame* frame)
 {
     framework::FormView* view = frame->GetActiveView();
@@ -179,8 +195,10 @@ void CChatFrame::StartConnection(int connectionId)
     // The login may already have reported to the window: look it up again.
     if (CVuroSalonDoc* room = FindRoom(connectionId))
         room->OnIdentity(m_loginParams);
-    // The friends window of the identity and the connected-users window
-    // (number 200) arrive with their own windows; until then none is made.
+    if (!FindDocument(templates.friends, kFriendsWindow, m_loginParams.login, true))
+        CreateWindow(templates.friends, kFriendsWindow, m_loginParams.login);
+    if (!FindDocument(templates.connectedUsers, kConnectedUsersWindow, {}, false))
+        CreateWindow(templates.connectedUsers, kConnectedUsersWindow, {});
     if (!FindDocument(templates.roomDirectory, kRoomDirectoryWindow, {}, false))
         CreateWindow(templates.roomDirectory, kRoomDirectoryWindow, {});
     ActivateWindow(FindRoom(connectionId));
@@ -288,15 +306,64 @@ void CChatFrame::ClosePrivateDialogues(int connectionId)
     }
 }
 
-void CChatFrame::OpenPrivateDialogue(const ChatUser&, int)
+void CChatFrame::OpenPrivateDialogue(const ChatUser& user, int connectionId)
 {
-    // The private-dialogue window arrives with its own document; until then
-    // no dialogue opens (the room view keeps its "Dialoguer" commands off).
+    if (CVuroPVDoc* existing = FindDialogue(connectionId, user.key)) {
+        ActivateWindow(existing);
+        return;
+    }
+    CreateWindow(templates.privateDialogue, connectionId, user.key);
+    // Each step may close windows: look them up again each time.
+    CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room)
+        return;
+    room->AddPrivatePartner(user);
+    CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key);
+    if (!dialogue)
+        return;
+    dialogue->OnUserInfo(user);
+    dialogue->SetOwnUser(room->GetOwnUser());
+    if (CChatSessionManager* sessions = GetSessionManager())
+        sessions->OpenPrivate(user, connectionId);
 }
 
-void CChatFrame::ReopenPrivateDialogue(const ChatUser&, int)
+void CChatFrame::OpenPrivateDialogueFor(const ChatUser& user, const std::string& identity)
 {
-    // As OpenPrivateDialogue: nothing to reopen before the window exists.
+    const int connectionId = FindRoomWindow(StateConnected, false, identity);
+    if (connectionId != -1)
+        OpenPrivateDialogue(user, connectionId);
+}
+
+void CChatFrame::ReopenPrivateDialogue(const ChatUser& user, int connectionId)
+{
+    CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key);
+    if (!dialogue) {
+        OpenPrivateDialogue(user, connectionId);
+        return;
+    }
+    CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room)
+        return;
+    dialogue->OnUserInfo(user);
+    dialogue->SetOwnUser(room->GetOwnUser());
+    if (CChatSessionManager* sessions = GetSessionManager())
+        sessions->OpenPrivate(user, connectionId);
+}
+
+void CChatFrame::PrivateDialogueClosed(const std::string& partnerKey, int connectionId)
+{
+    // By partner and connection both: with dialogues open to one partner on
+    // two connections, closing one must not take the other's partner out of
+    // its room nor tell the other connection's server that it ended.
+    CVuroPVDoc* dialogue = FindDialogue(connectionId, partnerKey);
+    if (!dialogue)
+        return;
+    CVuroSalonDoc* room = FindRoom(dialogue->GetWindowNumber());
+    if (!room)
+        return;
+    room->RemovePrivatePartner(partnerKey);
+    if (CChatSessionManager* sessions = GetSessionManager())
+        sessions->ClosePrivate(partnerKey, connectionId);
 }
 
 void CChatFrame::ToggleIgnoreOn(const ChatUser& user, int connectionId)
@@ -408,9 +475,7 @@ bool CChatFrame::Disconnect(int connectionId)
 }
 
 // --- Events ------------------------------------------------------------------------------
-// The debug window, the private dialogues, the friends window and the
-// connected users arrive with their own windows; until then the events that
-// only they take are dropped, as events for a closed window are.
+// Events for a window that is not open are dropped.
 
 
 
@@ -420,7 +485,11 @@ void CChatFrame::OnStateChanged(int, int newState, int connectionId)
         room->OnStateChanged(newState);
 }
 
-void CChatFrame::OnUserInfo(const ChatUser&, int) {}
+void CChatFrame::OnUserInfo(const ChatUser& user, int connectionId)
+{
+    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key))
+        dialogue->OnUserInfo(user);
+}
 
 void CChatFrame::OnIgnoreList(std::vector<ChatUser> users, int connectionId)
 {
@@ -440,7 +509,12 @@ void CChatFrame::OnRoomList(std::vector<RoomInfo> rooms, int)
         directory->OnRoomList(std::move(rooms));
 }
 
-void CChatFrame::OnUserSearchResult(std::vector<ChatUser>, int) {}
+void CChatFrame::OnUserSearchResult(std::vector<ChatUser> users, int)
+{
+    if (auto* found = qobject_cast<CVuroConnectesDoc*>(
+            FindDocument(templates.connectedUsers, kConnectedUsersWindow, {}, false)))
+        found->OnSearchResult(std::move(users));
+}
 
 void CChatFrame::OnRoomMembers(std::vector<ChatUser> users, int connectionId)
 {
@@ -448,9 +522,17 @@ void CChatFrame::OnRoomMembers(std::vector<ChatUser> users, int connectionId)
         room->OnRoomMembers(std::move(users));
 }
 
-void CChatFrame::OnFriendList(std::vector<ChatUser>, int) {}
+void CChatFrame::OnFriendList(std::vector<ChatUser> users, int connectionId)
+{
+    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
+        friends->OnFriendsOnline(std::move(users));
+}
 
-void CChatFrame::OnFriendUpdate(const ChatUser&, int) {}
+void CChatFrame::OnFriendUpdate(const ChatUser& user, int connectionId)
+{
+    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
+        friends->OnFriendOffline(user);
+}
 
 void CChatFrame::OnMemberJoined(const ChatUser& user, int connectionId)
 {
@@ -472,9 +554,43 @@ void CChatFrame::OnRoomEntered(const RoomInfo& room, bool, int connectionId)
     }
 }
 
-void CChatFrame::OnPrivateMessage(const ChatUser&, bool, int, int, const std::string&, int) {}
+void CChatFrame::OnPrivateMessage(const ChatUser& sender, bool isCode73, int mode, int colour, const std::string& text,
+                                  int connectionId)
+{
+    CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room || room->IsIgnored(sender))
+        return;
+    CVuroPVDoc* dialogue = FindDialogue(connectionId, sender.key);
+    if (!dialogue) {
+        // A new window opens behind the one the user is working in.
+        framework::Document* active = GetActiveDocument();
+        CreateWindow(templates.privateDialogue, connectionId, sender.key);
+        if (active)
+            ActivateWindow(active);
+        room = FindRoom(connectionId);
+        if (!room)
+            return;
+        room->AddPrivatePartner(sender);
+        dialogue = FindDialogue(connectionId, sender.key);
+        if (!dialogue)
+            return;
+        dialogue->OnUserInfo(sender);
+        dialogue->SetOwnUser(room->GetOwnUser());
+        if (CChatSessionManager* sessions = GetSessionManager())
+            sessions->RequestUserInfo(sender, connectionId);
+        dialogue = FindDialogue(connectionId, sender.key);
+        if (!dialogue)
+            return;
+    }
+    dialogue->OnPrivateMessage(isCode73, mode, colour, text);
+}
 
-void CChatFrame::OnAutoReply(const ChatUser&, int, int, const std::string&, const std::string&, int) {}
+void CChatFrame::OnAutoReply(const ChatUser& sender, int mode, int colour, const std::string& text,
+                             const std::string& replyText, int connectionId)
+{
+    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, sender.key))
+        dialogue->OnAutoReply(mode, colour, text, replyText);
+}
 
 void CChatFrame::OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text,
                                int connectionId)
@@ -519,17 +635,32 @@ void CChatFrame::OnConnectionError(int errorCode, int connectionId)
         room->OnConnectionError(errorCode);
 }
 
-void CChatFrame::OnPeerDisconnected(const ChatUser&, int) {}
+void CChatFrame::OnPeerDisconnected(const ChatUser& user, int connectionId)
+{
+    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key))
+        dialogue->OnPeerDisconnected();
+}
 
-void CChatFrame::OnPrivateRefused(const ChatUser&, int) {}
+void CChatFrame::OnPrivateRefused(const ChatUser& user, int connectionId)
+{
+    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key))
+        dialogue->OnPrivateRefused();
+}
 
-void CChatFrame::OnFriendsMessage(const std::string&, int) {}
+void CChatFrame::OnFriendsMessage(const std::string& text, int connectionId)
+{
+    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
+        friends->OnOwnStateText(text);
+}
 
 void CChatFrame::OnOwnFlags(int flags, int connectionId)
 {
-    // The friends window of the identity follows with its own window.
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnOwnFlags(flags);
+    CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room)
+        return;
+    room->OnOwnFlags(flags);
+    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
+        friends->UpdateOwnFlags(flags);
 }
 
 // --- Commands ------------------------------------------------------------------------------

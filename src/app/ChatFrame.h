@@ -9,6 +9,8 @@
 class CChatSessionManager;
 class CWebPageOpener;
 class CVuroClient3Doc;
+class CVuroAmisDoc;
+class CVuroPVDoc;
 class CVuroSalonDoc;
 struct ConnectionSettings;
 struct UserProfile;
@@ -68,6 +70,10 @@ public:
     int FindRoomWindow(int state, bool onlyFree, const std::string& identity) const;
     // The room window numbered connectionId, or nullptr.
     CVuroSalonDoc* FindRoom(int connectionId) const;
+    // The private dialogue with that partner on that connection, or nullptr.
+    CVuroPVDoc* FindDialogue(int connectionId, const std::string& partnerKey) const;
+    // The friends window of the identity of that connection's room, or nullptr.
+    CVuroAmisDoc* FindFriendsOf(int connectionId) const;
     // A new window of the template, numbered and keyed, with its title; it
     // becomes the active window.
     CVuroClient3Doc* CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key);
@@ -91,7 +97,12 @@ public:
     // --- Operations for the windows -------------------------------------------
     void ClosePrivateDialogues(int connectionId);
     void OpenPrivateDialogue(const ChatUser& user, int connectionId);
+    // A dialogue on the first logged-in connection of the identity (of any
+    // identity when empty); nothing without one.
+    void OpenPrivateDialogueFor(const ChatUser& user, const std::string& identity);
     void ReopenPrivateDialogue(const ChatUser& user, int connectionId);
+    // The dialogue with that partner on that connection has closed.
+    void PrivateDialogueClosed(const std::string& partnerKey, int connectionId);
     void ToggleIgnoreOn(const ChatUser& user, int connectionId);
     void SetFlagsForIdentity(int flags, const std::string& identity);
     void BroadcastFriendsMessage(const std::string& text, const std::string& identity);

@@ -5,6 +5,8 @@
 #include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "chat/VuroClient3Doc.h"
+#include "chat/VuroPVDoc.h"
+#include "chat/VuroPVView.h"
 #include "chat/VuroSalonDoc.h"
 #include "chat/VuroSalonView.h"
 #include "framework/DesktopBrowser.h"
@@ -12,6 +14,10 @@
 #include "framework/FormView.h"
 #include "framework/Prompts.h"
 #include "framework/QtAsyncSocket.h"
+#include "lists/VuroAmisDoc.h"
+#include "lists/VuroAmisView.h"
+#include "lists/VuroConnectesDoc.h"
+#include "lists/VuroConnectesView.h"
 #include "lists/VuroSalonsDoc.h"
 #include "lists/VuroSalonsView.h"
 #include "net/WebPageOpener.h"
@@ -124,14 +130,18 @@ void CVuroClient3App::RegisterDocTemplates()
         AddDocTemplate(std::move(docTemplate));
         return raw;
     };
-    frame->templates.friends = add(MakeBaseTemplate<CVuroAmisChildFrame>(res::IDR_VUROAMISVIEW, 101));
-    frame->templates.connectedUsers = add(MakeBaseTemplate<CVuroConnectesChildFrame>(res::IDR_VUROCONNECTESVIEW, 105));
+    frame->templates.friends = add(framework::MakeDocTemplate<CVuroAmisDoc, CVuroAmisChildFrame, CVuroAmisView>(
+        res::IDR_VUROAMISVIEW, res::LoadString(res::IDR_VUROAMISVIEW)));
+    frame->templates.connectedUsers =
+        add(framework::MakeDocTemplate<CVuroConnectesDoc, CVuroConnectesChildFrame, CVuroConnectesView>(
+            res::IDR_VUROCONNECTESVIEW, res::LoadString(res::IDR_VUROCONNECTESVIEW)));
     frame->templates.roomDirectory = add(framework::MakeDocTemplate<CVuroSalonsDoc, CVuroSalonsChildFrame, CVuroSalonsView>(
         res::IDR_VUROSALONSVIEW, res::LoadString(res::IDR_VUROSALONSVIEW)));
     frame->templates.room = add(framework::MakeDocTemplate<CVuroSalonDoc, CVuroSalonChildFrame, CVuroSalonView>(
         res::IDR_VUROSALONVIEW, res::LoadString(res::IDR_VUROSALONVIEW)));
     frame->templates.debug = add(MakeBaseTemplate<CVuroDebugChildFrame>(res::IDR_VURODEBUGVIEW, 121));
-    frame->templates.privateDialogue = add(MakeBaseTemplate<CVuroPVChildFrame>(res::IDR_VUROPVVIEW, 119));
+    frame->templates.privateDialogue = add(framework::MakeDocTemplate<CVuroPVDoc, CVuroPVChildFrame, CVuroPVView>(
+        res::IDR_VUROPVVIEW, res::LoadString(res::IDR_VUROPVVIEW)));
     frame->templates.fileTransfers = add(framework::MakeDocTemplate<CVuroFilesDoc, CVuroFilesChildFrame, CVuroFilesView>(
         res::IDR_VUROFILESVIEW, res::LoadString(res::IDR_VUROFILESVIEW), &res::FilesMenu()));
 }

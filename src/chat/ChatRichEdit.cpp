@@ -194,6 +194,36 @@ void CChatRichEdit::RemoveHead(int count)
         bar->setValue(bar->maximum());
 }
 
+void CChatRichEdit::InsertAt(int position, const std::string& text, int colour, int mode, bool bold)
+{
+    if (mode < 0 || mode > kWave)
+        mode = 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(qBound(0, position, TextLength()));
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setForeground(CMainFrame::ChatColor(colour == kRainbow ? 0 : colour));
+    format.setFontPointSize(PointSize(ModeTwips(mode == kWave ? 0 : mode)));
+    cursor.beginEditBlock();
+    Insert(cursor, Displayed(text), format);
+    cursor.endEditBlock();
+    m_rememberedLine = -1;
+}
+
+void CChatRichEdit::RemoveAt(int position, int count)
+{
+    const int length = TextLength();
+    position = qBound(0, position, length);
+    count = qBound(0, count, length - position);
+    if (count == 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + count, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_rememberedLine = -1;
+}
+
 int CChatRichEdit::PositionAt(const QPoint& viewportPoint) const
 {
     return cursorForPosition(viewportPoint).position();

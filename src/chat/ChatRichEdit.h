@@ -35,6 +35,11 @@ public:
     int TextLength() const;
     // Removes the first count characters (the oldest lines) in one edit.
     void RemoveHead(int count);
+    // Inserts text at a character position with a colour, mode and weight
+    // (no rainbow or wave: a stamp is one run).
+    void InsertAt(int position, const std::string& text, int colour, int mode, bool bold);
+    // Removes count characters from a character position.
+    void RemoveAt(int position, int count);
 
     // The number of characters a text takes once shown.
     static int DisplayedLength(const std::string& text);

@@ -30,3 +30,15 @@ void CVuroSalonsChildFrame::closeEvent(QCloseEvent* event)
     event->ignore();
     showMinimized();
 }
+
+void CVuroConnectesChildFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    showMinimized();
+}
+
+void CVuroAmisChildFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    showMinimized();
+}

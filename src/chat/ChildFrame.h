@@ -38,16 +38,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
+// Closing the frame minimises it, as the room directory's does.
 class CVuroConnectesChildFrame : public CChildFrame {
     Q_OBJECT
 public:
     CVuroConnectesChildFrame() : CChildFrame(2) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
+// Closing the frame minimises it, as the room directory's does.
 class CVuroAmisChildFrame : public CChildFrame {
     Q_OBJECT
 public:
     CVuroAmisChildFrame() : CChildFrame(3) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
 class CVuroSalonChildFrame : public CChildFrame {

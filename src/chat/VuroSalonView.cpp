@@ -91,11 +91,6 @@ CVuroSalonView::CVuroSalonView(framework::Document* document)
     m_report = AddControl<QPushButton>(IDC_ROOM_REPORT, 216, 72, 111, 14);
     m_report->setText(QStringLiteral("Problème de comportement"));
 
-    // Private dialogues arrive with their own window: until then "Dialoguer"
-    // stays off, in the form and in the member list's menu.
-    m_dialogue->setEnabled(false);
-    m_members->SetDialogueAvailable(false);
-
     for (QWidget* control : {static_cast<QWidget*>(m_send), static_cast<QWidget*>(m_ignore),
                              static_cast<QWidget*>(m_dialogue), static_cast<QWidget*>(m_report),
                              static_cast<QWidget*>(m_byPseudo), static_cast<QWidget*>(m_bySex),

@@ -117,6 +117,58 @@ inline constexpr int IDC_SALONS_PRIVATE_GROUP = 1032;
 inline constexpr int IDC_SALONS_PRIVATE_NAME = 1033;
 inline constexpr int IDC_SALONS_PRIVATE_LABEL = 1095;
 
+// Private dialogue form (template 119).
+inline constexpr int IDD_VUROPV_FORM = 119;
+inline constexpr int IDC_PV_INPUT = 1040;
+inline constexpr int IDC_PV_SEND = 1041;
+inline constexpr int IDC_PV_COLOUR = 1042;
+inline constexpr int IDC_PV_MODE = 1043;
+inline constexpr int IDC_PV_IGNORE = 1051;
+inline constexpr int IDC_PV_END = 1058;
+inline constexpr int IDC_PV_GROUP = 1060;
+inline constexpr int IDC_PV_TIMES = 1061;
+inline constexpr int IDC_PV_ADD_FRIEND = 1062;
+inline constexpr int IDC_PV_PROFILE = 1063;
+inline constexpr int IDC_PV_MAIL = 1064;
+inline constexpr int IDC_PV_OPTIONS_GROUP = 1088;
+inline constexpr int IDC_PV_TEXT = 1093;
+
+// Friends form (template 101).
+inline constexpr int IDD_VUROAMIS_FORM = 101;
+inline constexpr int IDC_AMIS_LIST = 1000;
+inline constexpr int IDC_AMIS_STATE_EDIT = 1005;
+inline constexpr int IDC_AMIS_MAIL = 1064;
+inline constexpr int IDC_AMIS_PROFILE = 1063;
+inline constexpr int IDC_AMIS_ALIASES = 1065;
+inline constexpr int IDC_AMIS_GROUP = 1081;
+inline constexpr int IDC_AMIS_OWN_LABEL = 1082;
+inline constexpr int IDC_AMIS_BROADCAST = 1084;
+inline constexpr int IDC_AMIS_BUSY = 1085;
+inline constexpr int IDC_AMIS_DIALOGUE = 1086;
+inline constexpr int IDC_AMIS_OPTIONS_GROUP = 1088;
+inline constexpr int IDC_AMIS_FRIENDS_PAGE = 1089;
+inline constexpr int IDC_AMIS_MAILBOX = 1091;
+inline constexpr int IDC_AMIS_STATE_LABEL = 1096;
+inline constexpr int IDC_AMIS_OWN_STATE = 1124;
+
+// Connected users form (template 105).
+inline constexpr int IDD_VUROCONNECTES_FORM = 105;
+inline constexpr int IDC_CONNECTES_LIST = 1000;
+inline constexpr int IDC_CONNECTES_JOIN = 1018;
+inline constexpr int IDC_CONNECTES_GROUP = 1065;
+inline constexpr int IDC_CONNECTES_STATUS = 1070;
+inline constexpr int IDC_CONNECTES_PARAMS_LABEL = 1071;
+inline constexpr int IDC_CONNECTES_SEARCH_GROUP = 1072;
+inline constexpr int IDC_CONNECTES_KIND = 1073;
+inline constexpr int IDC_CONNECTES_AGE_LABEL = 1074;
+inline constexpr int IDC_CONNECTES_TEXT = 1075;
+inline constexpr int IDC_CONNECTES_MIN_LABEL = 1076;
+inline constexpr int IDC_CONNECTES_SEX_LABEL = 1077;
+inline constexpr int IDC_CONNECTES_AGE = 1078;
+inline constexpr int IDC_CONNECTES_SEX = 1079;
+inline constexpr int IDC_CONNECTES_SEARCH = 1080;
+inline constexpr int IDC_CONNECTES_DIALOGUE = 1086;
+
 // File transfer form.
 inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDC_FILES_LIST = 1000;

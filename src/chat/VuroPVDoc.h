@@ -1,0 +1,69 @@
+#pragma once
+
+#include "chat/ChatLine.h"
+#include "chat/VuroClient3Doc.h"
+#include "controls/InfoTip.h"
+#include "net/ChatRecords.h"
+
+#include <string>
+
+class CChatFrame;
+
+// The category of a user in a private dialogue: the room's member category
+// without its ignore and flag rules. Also the palette index of the pseudonym.
+int PrivateCategory(const ChatUser& user);
+
+// The time stamp of a private line, "(%2d:%2d:%2d) ", in local time.
+std::string TimeStamp(std::chrono::system_clock::time_point time);
+
+// The document of a private dialogue: one partner over one connection. It is
+// numbered by the connection's number and keyed by the partner's key; it
+// holds the partner's record, a copy of the user's own record and the lines.
+class CVuroPVDoc : public CVuroClient3Doc {
+    Q_OBJECT
+public:
+    enum Hint {
+        LineAdded = 1,         // arg: ChatLineList*; show its last line
+        PvLinesRecoloured = 2, // arg: ChatLineList*
+        TimesToggled = 3,      // arg: ChatLineList*; add or remove every stamp
+    };
+
+    CVuroPVDoc();
+
+    // --- From the main frame ----------------------------------------------
+    void OnUserInfo(const ChatUser& user);
+    void SetOwnUser(const ChatUser& user) { m_own = user; }
+    void OnPrivateMessage(bool isCode73, int mode, int colour, const std::string& text);
+    void OnAutoReply(int mode, int colour, const std::string& text, const std::string& replyText);
+    void OnPeerDisconnected();
+    void OnPrivateRefused();
+
+    // --- From the view ------------------------------------------------------
+    void SendPrivateMessage(int mode, int colour, const std::string& text);
+    void ToggleIgnorePeer();
+    void ToggleTimes();
+    // 1 add to friends, 3 mail, 4 profile: with the partner's pseudonym.
+    void WebAction(int kind);
+    bool LineInfoAt(int position, InfoTipText& tip) const;
+
+    void AddNotice(const std::string& text, bool highlight);
+
+    // The partner's pseudonym.
+    void UpdateTitle() override;
+    // Tells the main frame (the room's partner list and the server) first.
+    void OnCloseDocument() override;
+
+    const ChatUser& Partner() const { return m_partner; }
+    const ChatUser& OwnUser() const { return m_own; }
+    const ChatLineList& Lines() const { return m_lines; }
+    bool PartnerInfoReceived() const { return m_partnerInfo != 0; }
+
+private:
+    CChatFrame* Frame() const;
+    void AddLine(ChatLine line);
+
+    ChatUser m_partner;
+    ChatUser m_own;
+    ChatLineList m_lines;
+    int m_partnerInfo = 0;
+};

@@ -1,0 +1,143 @@
+#include "lists/VuroConnectesDoc.h"
+
+#include "app/ChatFrame.h"
+#include "app/MainFrame.h"
+#include "chat/VuroSalonDoc.h"
+#include "controls/ColorListBox.h"
+
+int ConnectedColour(const ChatUser& user)
+{
+    switch (user.status) {
+    case 0:
+        break;
+    case 1:
+        return 8;
+    case 2:
+        return 2;
+    default:
+        return 5;
+    }
+    switch (user.sex) {
+    case -1:
+        return 10;
+    case 0:
+        return 3;
+    case 1:
+        return 1;
+    default:
+        return 5;
+    }
+}
+
+std::unique_ptr<ColorEntry> ConnectedEntry(const ChatUser& user)
+{
+    auto entry = std::make_unique<ColorEntry>();
+    entry->key = user.key;
+    entry->sortValue = user.sex;
+    const std::string room = " - (Salon " + user.room.name + " - " + std::to_string(user.room.number) + ")";
+    entry->text = user.pseudo + room;
+    entry->runs = {
+        {0, user.pseudo.size(), CMainFrame::ChatColor(ConnectedColour(user))},
+        {user.pseudo.size(), room.size(), CMainFrame::ChatColor(0)},
+    };
+    return entry;
+}
+
+int CompareConnected(const ColorEntry& a, const ColorEntry& b)
+{
+    if (a.sortValue != b.sortValue) {
+        if (a.sortValue == -1)
+            return 1;
+        if (b.sortValue == -1)
+            return -1;
+        return a.sortValue < b.sortValue ? -1 : 1;
+    }
+    return a.text.compare(b.text);
+}
+
+int AgeValue(int position)
+{
+    if (position <= 0)
+        return -2;
+    // The server's brackets stop at "50 - 55 ans": every older one is -1.
+    return position <= 10 ? position : -1;
+}
+
+int SexValue(int position)
+{
+    switch (position) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return -1;
+    default:
+        return -2;
+    }
+}
+
+CVuroConnectesDoc::CVuroConnectesDoc() = default;
+
+void CVuroConnectesDoc::Search(int kind, const std::string& text, int ageValue, int sexValue)
+{
+    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
+        frame->Search(kind, text, ageValue, sexValue);
+}
+
+void CVuroConnectesDoc::OnSearchResult(std::vector<ChatUser> users)
+{
+    m_users = std::move(users);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, ResultReceived, static_cast<const std::vector<ChatUser>*>(&m_users));
+}
+
+int CVuroConnectesDoc::FindUser(const std::string& key) const
+{
+    for (std::size_t i = 0; i < m_users.size(); ++i)
+        if (m_users[i].key == key)
+            return int(i);
+    return -1;
+}
+
+void CVuroConnectesDoc::JoinUserRoom(const std::string& key)
+{
+    const int index = FindUser(key);
+    if (index < 0)
+        return;
+    // A copy: joining may start a connection, and a new result may come in meanwhile.
+    const RoomInfo room = m_users[std::size_t(index)].room;
+    // Someone in no room (or in a private one) has no room to join: joining
+    // a nameless room would only earn a refusal.
+    if (room.name.empty())
+        return;
+    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
+        frame->JoinRoom(room, -1);
+}
+
+void CVuroConnectesDoc::OpenPrivateDialogue(const std::string& key)
+{
+    const int index = FindUser(key);
+    if (index < 0)
+        return;
+    const ChatUser user = m_users[std::size_t(index)];
+    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
+        frame->OpenPrivateDialogueFor(user, {});
+}
+
+bool CVuroConnectesDoc::GetUserTip(const std::string& key, InfoTipText& tip) const
+{
+    const int index = FindUser(key);
+    if (index < 0)
+        return false;
+    const ChatUser& user = m_users[std::size_t(index)];
+    tip.text = std::to_string(user.age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
+    tip.colour = CMainFrame::ChatColor(ConnectedColour(user));
+    tip.hasColour = true;
+    return true;
+}
+
+void CVuroConnectesDoc::UpdateTitle()
+{
+    SetTitle(QStringLiteral("Connecté(e)s"));
+}
