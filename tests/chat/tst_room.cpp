@@ -452,9 +452,9 @@ private slots:
         // Buttons that need a member say so when none is selected.
         list->SetCurSel(-1);
         QTest::mouseClick(qobject_cast<QPushButton*>(m_view->Control(res::IDC_ROOM_IGNORE)), Qt::LeftButton);
-        QCOMPARE(prompts->Messages(), QStringList{QStringLiteral("Vous devez selectionner un pseudo !")});
-        // "Dialoguer" waits for the private dialogue window.
-        QVERIFY(!m_view->Control(res::IDC_ROOM_DIALOGUE)->isEnabled());
+        QTest::mouseClick(qobject_cast<QPushButton*>(m_view->Control(res::IDC_ROOM_DIALOGUE)), Qt::LeftButton);
+        QCOMPARE(prompts->Messages(), QStringList(2, QStringLiteral("Vous devez selectionner un pseudo !")));
+        QVERIFY(m_frame->templates.privateDialogue->Documents().empty());
     }
 
     void lineTips()
