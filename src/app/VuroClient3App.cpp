@@ -24,6 +24,8 @@
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+#include "tools/VuroDebugDoc.h"
+#include "tools/VuroDebugView.h"
 #include "tools/VuroFilesDoc.h"
 #include "tools/VuroFilesView.h"
 
@@ -139,7 +141,8 @@ void CVuroClient3App::RegisterDocTemplates()
         res::IDR_VUROSALONSVIEW, res::LoadString(res::IDR_VUROSALONSVIEW)));
     frame->templates.room = add(framework::MakeDocTemplate<CVuroSalonDoc, CVuroSalonChildFrame, CVuroSalonView>(
         res::IDR_VUROSALONVIEW, res::LoadString(res::IDR_VUROSALONVIEW)));
-    frame->templates.debug = add(MakeBaseTemplate<CVuroDebugChildFrame>(res::IDR_VURODEBUGVIEW, 121));
+    frame->templates.debug = add(framework::MakeDocTemplate<CVuroDebugDoc, CVuroDebugChildFrame, CVuroDebugView>(
+        res::IDR_VURODEBUGVIEW, res::LoadString(res::IDR_VURODEBUGVIEW)));
     frame->templates.privateDialogue = add(framework::MakeDocTemplate<CVuroPVDoc, CVuroPVChildFrame, CVuroPVView>(
         res::IDR_VUROPVVIEW, res::LoadString(res::IDR_VUROPVVIEW)));
     frame->templates.fileTransfers = add(framework::MakeDocTemplate<CVuroFilesDoc, CVuroFilesChildFrame, CVuroFilesView>(

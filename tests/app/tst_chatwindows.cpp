@@ -81,12 +81,12 @@ private slots:
 
     void baseDocument()
     {
-        // The debug window's template still makes the base document.
+        // The base document's title, shown in a debug window's frame.
         auto* doc = qobject_cast<CVuroClient3Doc*>(m_frame->templates.debug->OpenNewDocument());
         QVERIFY(doc);
         QCOMPARE(doc->GetWindowKey(), std::string());
         doc->SetWindowNumber(100);
-        doc->UpdateTitle();
+        doc->CVuroClient3Doc::UpdateTitle();
         QCOMPARE(doc->GetTitle(), QStringLiteral("Pas de Titre"));
         auto* frame = qobject_cast<CChildFrame*>(m_frame->ActiveFrame());
         QVERIFY(frame);

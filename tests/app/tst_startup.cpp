@@ -109,10 +109,10 @@ private slots:
         QTest::newRow("cascade, no child") << res::ID_WINDOW_CASCADE << false;
         QTest::newRow("connect") << res::ID_CONNECT_NEW_ROOM << true;
         QTest::newRow("disconnect") << res::ID_DISCONNECT << true;
-        QTest::newRow("settings, not built") << res::ID_CONNECTION_SETTINGS << false;
+        QTest::newRow("settings") << res::ID_CONNECTION_SETTINGS << true;
         QTest::newRow("tab bar") << res::ID_VIEW_TAB_BAR << true;
         QTest::newRow("full screen, no child") << res::ID_WINDOW_FULLSCREEN << false;
-        QTest::newRow("debug window, not built") << res::ID_SHOW_DEBUG << false;
+        QTest::newRow("debug window") << res::ID_SHOW_DEBUG << true;
     }
 
     void commandStates()

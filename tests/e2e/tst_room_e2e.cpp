@@ -175,11 +175,13 @@ private slots:
     {
         QFile::remove(QString::fromLatin1(ConfigFile::kDefaultFileName));
         QVERIFY(m_frame->CommandState(res::ID_CONNECT_NEW_ROOM).enabled);
+        // The connection settings dialog opens; left without a profile, nothing happens.
+        ScopedScriptedPrompts prompts;
         QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
+        QCOMPARE(prompts->shown.size(), std::size_t(1));
+        QCOMPARE(prompts->shown.front().text, QStringLiteral("Connection au Chat"));
         QVERIFY(m_frame->MdiClient()->subWindowList().isEmpty());
         QVERIFY(!m_frame->SettingsLoaded());
-        // The connection settings dialog comes later: its command stays off.
-        QVERIFY(!m_frame->CommandState(res::ID_CONNECTION_SETTINGS).enabled);
     }
 
     void ctrlAConnectsThroughEveryStep()
