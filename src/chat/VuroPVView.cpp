@@ -249,4 +249,5 @@ void CVuroPVView::OnShowTimes()
     m_showTimes = m_times->isChecked() ? 1 : 0;
     if (CVuroPVDoc* dialogue = GetDocument())
         dialogue->ToggleTimes();
+    m_input->setFocus(Qt::OtherFocusReason);
 }

@@ -4,6 +4,7 @@
 #include "app/VuroClient3App.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
+#include "framework/MdiChildFrame.h"
 #include "framework/ScriptedPrompts.h"
 #include "lists/VuroAmisDoc.h"
 #include "lists/VuroAmisView.h"
@@ -136,6 +137,15 @@ private slots:
         QVERIFY(busy->isChecked());
         m_doc->UpdateOwnFlags(2);
         QVERIFY(!busy->isChecked());
+    }
+
+    void closingTheFrameMinimises()
+    {
+        framework::MdiChildFrame* frame = m_view->ParentFrame();
+        frame->close();
+        QVERIFY(!m_doc->IsClosed());
+        QVERIFY(frame->isMinimized());
+        QCOMPARE(m_frame->FindDocument(m_frame->templates.friends, -1, "Pierrot", true), m_doc);
     }
 
     void formMessages()
