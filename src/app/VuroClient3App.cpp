@@ -4,14 +4,12 @@
 #include "app/SessionFrame.h"
 #include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
-#include "chat/VuroClient3Doc.h"
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroPVView.h"
 #include "chat/VuroSalonDoc.h"
 #include "chat/VuroSalonView.h"
 #include "framework/DesktopBrowser.h"
 #include "framework/DocTemplate.h"
-#include "framework/FormView.h"
 #include "framework/Prompts.h"
 #include "framework/QtAsyncSocket.h"
 #include "lists/VuroAmisDoc.h"
@@ -35,23 +33,6 @@
 #include <QTextDocument>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-// A template for a window kind whose document and view are built elsewhere
-// and not yet part of the program: the base document, the kind's own frame
-// and an empty form. No command opens such a window.
-template <class Frame>
-std::unique_ptr<framework::DocTemplate> MakeBaseTemplate(int resourceId, int formId)
-{
-    return std::make_unique<framework::DocTemplate>(
-        resourceId, res::LoadString(resourceId),
-        [] { return std::unique_ptr<framework::Document>(std::make_unique<CVuroClient3Doc>()); },
-        [] { return std::unique_ptr<framework::MdiChildFrame>(std::make_unique<Frame>()); },
-        [formId](framework::Document* document) { return std::make_unique<framework::FormView>(document, formId); });
-}
-
-} // namespace
 
 CVuroClient3App::CVuroClient3App(QStringList arguments)
     : m_arguments(std::move(arguments))
