@@ -169,34 +169,33 @@ void CConnectionDialog::BuildControls()
     m_friendsMessage = edit(IDC_FRIENDS_MESSAGE, 19, 187, 155);
 
     // Right half: the profiles, then where to connect.
-    group("Profils", 193, 4, 160, 112);
+    group("Profils", 193, 4, 180, 112);
     m_list = new CColorListBox(this, true);
-    place(m_list, IDC_LIST, 200, 16, 146, 74);
-    button(IDC_MAKE_DEFAULT, "Par defaut", 200, 95, 46);
-    button(IDC_DELETE, "Effacer", 250, 95, 46);
-    button(IDC_DELETE_ALL, "Effacer tout", 300, 95, 46);
+    place(m_list, IDC_LIST, 200, 16, 166, 74);
+    button(IDC_MAKE_DEFAULT, "Par defaut", 200, 95, 52);
+    button(IDC_DELETE, "Effacer", 257, 95, 52);
+    button(IDC_DELETE_ALL, "Effacer tout", 314, 95, 52);
 
-    group("Serveurs", 193, 120, 160, 54);
+    group("Serveurs", 193, 120, 180, 54);
     label("Serveurs HTTP :", 200, 133, 62);
-    m_webServer = serverBox(IDC_WEB_SERVER, servernames::kWebServers, 264, 131, 82);
+    m_webServer = serverBox(IDC_WEB_SERVER, servernames::kWebServers, 262, 131, 104);
     label("Serveur CHAT :", 200, 152, 62);
-    m_chatServer = serverBox(IDC_CHAT_SERVER, servernames::kChatServers, 264, 150, 82);
+    m_chatServer = serverBox(IDC_CHAT_SERVER, servernames::kChatServers, 262, 150, 104);
 
-    group("Proxy", 193, 178, 160, 38);
+    group("Proxy", 193, 178, 180, 38);
     m_useProxy = new QCheckBox(QStringLiteral("Activer"), this);
     place(m_useProxy, IDC_USE_PROXY, 200, 195, 40, 10);
-    m_proxyHost = edit(IDC_PROXY_HOST, 242, 194, 68);
+    m_proxyHost = edit(IDC_PROXY_HOST, 244, 194, 80);
     m_proxyHost->setPlaceholderText(QStringLiteral("Adresse"));
-    m_proxyPort = edit(IDC_PROXY_PORT, 314, 194, 32);
+    m_proxyPort = edit(IDC_PROXY_PORT, 328, 194, 38);
     m_proxyPort->setPlaceholderText(QStringLiteral("Port"));
 
-    QPushButton* apply = button(IDC_APPLY, "Appliquer", 193, 222, 50);
-    QPushButton* ok = button(IDC_OK, "OK", 248, 222, 50);
+    QPushButton* apply = button(IDC_APPLY, "Appliquer", 211, 222, 52);
+    QPushButton* ok = button(IDC_OK, "OK", 266, 222, 52);
     ok->setDefault(true);
-    QPushButton* cancel = button(IDC_CANCEL, "Annuler", 303, 222, 50);
+    QPushButton* cancel = button(IDC_CANCEL, "Annuler", 321, 222, 52);
 
-    const QRect bottomRight = units.Rect(0, 0, 360, 243);
-    setFixedSize(bottomRight.size());
+    setFixedSize(units.Rect(0, 0, 380, 243).size());
 
     connect(apply, &QPushButton::clicked, this, &CConnectionDialog::Apply);
     connect(findChild<QPushButton*>(QString::number(IDC_MAKE_DEFAULT)), &QPushButton::clicked, this,
