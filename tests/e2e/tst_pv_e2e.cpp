@@ -583,6 +583,13 @@ private slots:
         QCOMPARE(list->GetEntry(0)->runs[0].colour, CMainFrame::ChatColor(3));
         QCOMPARE(list->GetEntry(2)->runs[0].colour, CMainFrame::ChatColor(10));
 
+        // Zoé is in no room: "Rejoindre" has nothing to join.
+        Control("CLEAR Pierrot");
+        list->SetCurSel(0);
+        QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_CONNECTES_JOIN)), Qt::LeftButton);
+        QCOMPARE(m_frame->templates.room->Documents().size(), std::size_t(1));
+        QVERIFY(!Room()->RoomChosen());
+
         // By pseudonym with criteria: "40 - 45 ans", "Homme".
         Control("CLEAR Pierrot");
         kind->setCurrentIndex(0);
