@@ -247,6 +247,8 @@ void CConnectionDialog::OnInitDialog()
     m_fileUnreadable = !read && QFileInfo::exists(QString::fromLatin1(ConfigFile::kDefaultFileName));
     m_current = m_default = -1;
     m_currentAlias = m_defaultAlias = 0;
+    // Seeded here too, so that first-time users do not all draw the same servers.
+    std::srand(unsigned(std::time(nullptr)));
     if (!m_settings.profiles.empty()) {
         m_current = m_default = 0;
         FillList();
