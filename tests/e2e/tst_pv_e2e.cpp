@@ -261,6 +261,12 @@ private slots:
         QCOMPARE(view->Text()->toPlainText(), QStringLiteral("Pierrot> Bonjour à toi\nAlice> Salut Pierrot\n"));
         QCOMPARE(Sent().size(), 1);
 
+        // "Ignorer" hands her to the room, which tells the server.
+        Control("CLEAR Pierrot");
+        QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_PV_IGNORE)), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Sent(), QList<QByteArray>{"18\\t0\\t" + alice->key}, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Room()->IsIgnored(dialogue->Partner()), kWait);
+
         // "Terminer" closes at once, the room forgets her and the server is told.
         Control("CLEAR Pierrot");
         view->Input()->setText(QStringLiteral("en cours de frappe"));
@@ -637,6 +643,8 @@ private slots:
             {pv->Control(res::IDC_PV_MAIL), "/cgi-bin/Compose?REPLYTO=Chlo\xe9"},
             {friends->Control(res::IDC_AMIS_MAILBOX), "/cgi-bin/contenu?FOLDER=1"},
             {friends->Control(res::IDC_AMIS_ALIASES), "/Bin/Outils/Alias/FormulaireAjoutAlias.jsp"},
+            {friends->Control(res::IDC_AMIS_FRIENDS_PAGE), "/Bin/VuroClub/VuroPotes/buddies.jsp"},
+            {friends->Control(res::IDC_AMIS_PROFILE), "/scripts/profil?LOGIN="},
         };
         for (const Click& click : clicks) {
             m_browser.urls.clear();
