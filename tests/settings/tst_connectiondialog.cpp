@@ -514,6 +514,36 @@ private slots:
         QCOMPARE(r.Edit(D::IDC_PASSWORD)->maxLength(), 255);
     }
 
+    void damagedFile()
+    {
+        // A profile without any alias, stray bytes, a port out of range.
+        QFile file(QString::fromLatin1(ConfigFile::kDefaultFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes("[User0]\r\nLogin=x\r\n");
+        bytes.append('\0');
+        bytes.append("\xff\x01 garbage\r\n[Connection]\r\nPortProxy=99999999\r\nServeurHTML\r\n"
+                     "[User1]\r\nLogin=y\r\n0-Pseudo=Yann\r\n0-Sexe=Femme\r\n");
+        file.write(bytes);
+        file.close();
+        ScopedScriptedPrompts prompts;
+        DialogRun r;
+        QCOMPARE(r.ListTexts(), QStringList{"Yann"});
+        QCOMPARE(r.Edit(D::IDC_LOGIN)->text(), QStringLiteral("x"));
+        QVERIFY(r.Edit(D::IDC_ALIAS)->text().isEmpty());
+        // "Effacer" on the profile shown, which has no alias: the profile goes.
+        r.Click(D::IDC_DELETE);
+        QCOMPARE(r.ListTexts(), QStringList{"Yann (Défaut)"});
+        QCOMPARE(r.Edit(D::IDC_LOGIN)->text(), QStringLiteral("y"));
+        QCOMPARE(r.Get<QComboBox>(D::IDC_SEX)->currentIndex(), 1);
+        // That profile has no password: OK says so, and saves the list all the same.
+        r.Click(D::IDC_OK);
+        QCOMPARE(prompts->Messages(), QStringList{"Vous devez entrer un password !!!"});
+        const ConnectionSettings saved = ReadBack();
+        QCOMPARE(saved.profiles.size(), std::size_t(1));
+        QCOMPARE(saved.profiles[0].login, std::string("y"));
+        QCOMPARE(saved.proxyPort, std::uint16_t(99999999 & 0xFFFF));
+    }
+
     // The main window's command: what the dialog collected is who the next
     // connection logs in as.
     void mainWindowTakesTheRecord_data()
