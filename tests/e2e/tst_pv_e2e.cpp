@@ -438,11 +438,14 @@ private slots:
         m_frame->OpenPrivateDialogue(partner, Room()->GetWindowNumber());
         CVuroPVDoc* dialogue = Dialogue(alice->key);
         QVERIFY(dialogue);
+        const std::string oldKey = Room()->Params().own.key;
         Control("CLOSE Pierrot");
         QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateIdle), kWait);
         QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
         QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(Sent().contains("19\\t0\\t" + alice->key), kWait);
+        // The new connection has a key of its own, which the server tells after the greeting.
+        QTRY_VERIFY_WITH_TIMEOUT(!Room()->Params().own.key.empty() && Room()->Params().own.key != oldKey, kWait);
         QCOMPARE(Dialogue(alice->key), dialogue);
         QCOMPARE(Dialogues().size(), std::size_t(1));
         // The reopened dialogue still carries messages both ways.
