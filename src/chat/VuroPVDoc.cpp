@@ -1,4 +1,5 @@
 #include "chat/VuroPVDoc.h"
+#include "chat/UserColours.h"
 
 #include "app/ChatFrame.h"
 #include "app/MainFrame.h"
@@ -22,26 +23,7 @@ std::string Text(const char* utf8)
 
 int PrivateCategory(const ChatUser& user)
 {
-    switch (user.status) {
-    case 0:
-        break;
-    case 1:
-        return 8;
-    case 2:
-        return 2;
-    default:
-        return 5;
-    }
-    switch (user.sex) {
-    case -1:
-        return 10;
-    case 0:
-        return 3;
-    case 1:
-        return 1;
-    default:
-        return 5;
-    }
+    return StatusOrSexColour(user);
 }
 
 std::string TimeStamp(std::chrono::system_clock::time_point time)

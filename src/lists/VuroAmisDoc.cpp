@@ -1,4 +1,5 @@
 #include "lists/VuroAmisDoc.h"
+#include "chat/UserColours.h"
 
 #include "app/ChatFrame.h"
 #include "app/MainFrame.h"
@@ -14,16 +15,7 @@ constexpr int kMailTo = 3;
 
 int FriendColour(const ChatUser& user)
 {
-    switch (user.sex) {
-    case -1:
-        return 10;
-    case 0:
-        return 3;
-    case 1:
-        return 1;
-    default:
-        return 5;
-    }
+    return SexColour(user.sex);
 }
 
 std::unique_ptr<ColorEntry> FriendEntry(const ChatUser& user)

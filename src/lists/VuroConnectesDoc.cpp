@@ -1,4 +1,5 @@
 #include "lists/VuroConnectesDoc.h"
+#include "chat/UserColours.h"
 
 #include "app/ChatFrame.h"
 #include "app/MainFrame.h"
@@ -7,26 +8,7 @@
 
 int ConnectedColour(const ChatUser& user)
 {
-    switch (user.status) {
-    case 0:
-        break;
-    case 1:
-        return 8;
-    case 2:
-        return 2;
-    default:
-        return 5;
-    }
-    switch (user.sex) {
-    case -1:
-        return 10;
-    case 0:
-        return 3;
-    case 1:
-        return 1;
-    default:
-        return 5;
-    }
+    return StatusOrSexColour(user);
 }
 
 std::unique_ptr<ColorEntry> ConnectedEntry(const ChatUser& user)
