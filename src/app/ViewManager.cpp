@@ -195,8 +195,11 @@ void CViewManager::RunCommandMenu(framework::MdiMainFrame& mainFrame, std::vecto
                                   const QPoint& globalPos)
 {
     for (framework::PopupItem& item : items)
-        if (item.id > 0)
-            item.enabled = mainFrame.CommandState(item.id).enabled;
+        if (item.id > 0) {
+            const framework::CmdUI state = mainFrame.CommandState(item.id);
+            item.enabled = state.enabled;
+            item.checked = state.checked;
+        }
     const int chosen = framework::prompts().PopupMenu(items, globalPos);
     if (chosen > 0)
         mainFrame.RouteCommand(chosen);

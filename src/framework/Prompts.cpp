@@ -79,6 +79,10 @@ int QtPrompts::PopupMenu(const std::vector<PopupItem>& items, const QPoint& glob
         QAction* action = menu.addAction(item.text);
         action->setData(item.id);
         action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
         if (item.isDefault) {
             QFont bold = action->font();
             bold.setBold(true);

@@ -16,6 +16,7 @@ struct PopupItem {
     QString text;
     bool enabled = true;
     bool isDefault = false; // drawn bold, as the default item
+    bool checked = false;   // shows a check mark
 };
 
 // Every modal interaction of the program goes through this service, so that

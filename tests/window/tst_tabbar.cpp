@@ -35,6 +35,8 @@ QStringList MenuShown(const std::vector<framework::PopupItem>& items)
             line += QStringLiteral(" (off)");
         if (item.isDefault)
             line += QStringLiteral(" (default)");
+        if (item.checked)
+            line += QStringLiteral(" (checked)");
         lines << line;
     }
     return lines;
@@ -266,7 +268,7 @@ private slots:
         const QString off = withWindow ? QString() : QStringLiteral(" (off)");
         QCOMPARE(MenuShown(prompts->shown[0].menu),
                  (QStringList{"-1 Afficher la Barre d'onglets (off) (default)", "-",
-                              "32779 &Barre d'onglets", "32783 Plein &Ecran" + off, "-",
+                              "32779 &Barre d'onglets (checked)", "32783 Plein &Ecran" + off, "-",
                               "57649 &Réorganiser les Icônes" + off, "57650 &Fenètres en Cascade" + off,
                               "57651 Mosaïque &Horizontale" + off, "57652 Mosaïque Ver&ticale" + off, "-",
                               "32781 Fenètre &Suivante", "32782 Fenètre &Précédente"}));
