@@ -1,4 +1,5 @@
 #include "chat/VuroPVView.h"
+#include "chat/ChatInput.h"
 
 #include "app/MainFrame.h"
 #include "chat/PrivateRichEdit.h"
@@ -16,23 +17,9 @@ using namespace res;
 
 namespace {
 
-constexpr int kRainbow = 11;
 constexpr int kAddToFriends = 1;
 constexpr int kMail = 3;
 constexpr int kProfile = 4;
-
-const char* const kColourNames[] = {"Noir", "Bleu",      "Rouge",   "Rose", "Orange", "Gris",
-                                    "Bleu Nuit", "Bordeau", "Vert", "Mauve", "Or",   "Arc-en-ciel"};
-const char* const kModeNames[] = {"Murmurer", "Parler", "Hurler", "Vague"};
-
-// The input line never carries the wire's separators into a message.
-std::string WithoutSeparators(std::string text)
-{
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return text;
-}
 
 ChatLineList* LinesOf(const framework::HintArg& arg)
 {
@@ -59,14 +46,9 @@ CVuroPVView::CVuroPVView(framework::Document* document)
     m_input = AddControl<QLineEdit>(IDC_PV_INPUT, 10, 46, 237, 14);
     // Drop-down lists take the height of their closed box.
     m_colour = AddControl<QComboBox>(IDC_PV_COLOUR, 10, 63, 52, 13);
-    for (int i = 0; i < int(std::size(kColourNames)); ++i) {
-        m_colour->addItem(QString::fromUtf8(kColourNames[i]));
-        if (i != kRainbow)
-            m_colour->setItemData(i, CMainFrame::ChatColor(i), Qt::ForegroundRole);
-    }
+    FillColourList(m_colour);
     m_mode = AddControl<QComboBox>(IDC_PV_MODE, 67, 63, 51, 13);
-    for (const char* name : kModeNames)
-        m_mode->addItem(QString::fromUtf8(name));
+    FillModeList(m_mode);
     auto* ignore = AddControl<QPushButton>(IDC_PV_IGNORE, 125, 62, 35, 14);
     ignore->setText(QStringLiteral("Ignorer"));
     auto* end = AddControl<QPushButton>(IDC_PV_END, 165, 62, 40, 14);

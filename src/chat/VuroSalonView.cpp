@@ -1,4 +1,5 @@
 #include "chat/VuroSalonView.h"
+#include "chat/ChatInput.h"
 
 #include "app/MainFrame.h"
 #include "chat/RoomRichEdit.h"
@@ -21,20 +22,6 @@ using namespace res;
 namespace {
 
 constexpr int kRefusePrivateBit = 2;
-constexpr int kRainbow = 11;
-
-const char* const kColourNames[] = {"Noir", "Bleu",      "Rouge",   "Rose", "Orange", "Gris",
-                                    "Bleu Nuit", "Bordeau", "Vert", "Mauve", "Or",   "Arc-en-ciel"};
-const char* const kModeNames[] = {"Murmurer", "Parler", "Hurler", "Vague"};
-
-// The input line never carries the wire's separators into a message.
-std::string WithoutSeparators(std::string text)
-{
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return text;
-}
 
 } // namespace
 
@@ -53,16 +40,9 @@ CVuroSalonView::CVuroSalonView(framework::Document* document)
     // Drop-down lists take the height of their closed box; the template's
     // heights include the dropped list.
     m_colour = AddControl<QComboBox>(IDC_ROOM_COLOUR, 9, 56, 52, 13);
-    // Each name in its colour in the open list; no swatch, so that the
-    // closed box keeps its room for the longest name.
-    for (int i = 0; i < int(std::size(kColourNames)); ++i) {
-        m_colour->addItem(QString::fromUtf8(kColourNames[i]));
-        if (i != kRainbow)
-            m_colour->setItemData(i, CMainFrame::ChatColor(i), Qt::ForegroundRole);
-    }
+    FillColourList(m_colour);
     m_mode = AddControl<QComboBox>(IDC_ROOM_MODE, 66, 56, 51, 13);
-    for (const char* name : kModeNames)
-        m_mode->addItem(QString::fromUtf8(name));
+    FillModeList(m_mode);
     m_refusePrivate = AddControl<QCheckBox>(IDC_ROOM_NO_PRIVATE, 123, 58, 77, 10);
     m_refusePrivate->setText(QStringLiteral("Pas de nouveau PV"));
     m_input = AddControl<QLineEdit>(IDC_ROOM_INPUT, 9, 72, 152, 14);
