@@ -106,7 +106,7 @@ bool CMainFrame::LoadFrame()
 
 bool CMainFrame::OnCreate()
 {
-    const std::vector<PaneSpec> panes = {
+    const std::vector<PaneEntry> panes = {
         {res::ID_SEPARATOR, {}},
         {res::ID_INDICATOR_CONNECTED, res::LoadString(res::ID_INDICATOR_CONNECTED)},
         {res::ID_INDICATOR_CAPS, res::LoadString(res::ID_INDICATOR_CAPS)},

@@ -265,9 +265,9 @@ void CWindowManager::OnChildDestroyed(QObject* child)
 
 void CWindowManager::OnEmptyAreaMenu(const QPoint& globalPos)
 {
-    const framework::PopupSpec& first = res::MainMenu().front();
+    const framework::PopupEntry& first = res::MainMenu().front();
     std::vector<framework::PopupItem> items;
-    for (const framework::MenuItemSpec& entry : first.items)
+    for (const framework::MenuItemEntry& entry : first.items)
         items.push_back(entry.id == 0 ? framework::PopupItem{}
                                      : framework::PopupItem{entry.id, QString::fromUtf8(entry.text)});
     CViewManager::RunCommandMenu(m_mainFrame, std::move(items), globalPos);

@@ -11,7 +11,7 @@
 namespace framework {
 
 DocTemplate::DocTemplate(int resourceId, QString docString, DocumentFactory makeDocument,
-                         FrameFactory makeFrame, ViewFactory makeView, const MenuSpec* menu)
+                         FrameFactory makeFrame, ViewFactory makeView, const MenuTable* menu)
     : m_resourceId(resourceId),
       m_docString(std::move(docString)),
       m_makeDocument(std::move(makeDocument)),

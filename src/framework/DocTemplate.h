@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/MenuSpec.h"
+#include "framework/MenuTable.h"
 
 #include <QObject>
 #include <QString>
@@ -27,14 +27,14 @@ public:
 
     // resourceId names the document strings (and, with menu, the frame's own menu).
     DocTemplate(int resourceId, QString docString, DocumentFactory makeDocument,
-                FrameFactory makeFrame, ViewFactory makeView, const MenuSpec* menu = nullptr);
+                FrameFactory makeFrame, ViewFactory makeView, const MenuTable* menu = nullptr);
     ~DocTemplate() override;
 
     int ResourceId() const { return m_resourceId; }
     // One of the seven fields of the document string (0: window title ... 6: file type name).
     QString GetDocString(int index) const;
     // The frame's own menu, or nullptr when the main menu stays.
-    const MenuSpec* Menu() const { return m_menu; }
+    const MenuTable* Menu() const { return m_menu; }
 
     void SetMainFrame(MdiMainFrame* mainFrame) { m_mainFrame = mainFrame; }
 
@@ -60,7 +60,7 @@ private:
     DocumentFactory m_makeDocument;
     FrameFactory m_makeFrame;
     ViewFactory m_makeView;
-    const MenuSpec* m_menu;
+    const MenuTable* m_menu;
     MdiMainFrame* m_mainFrame = nullptr;
     std::vector<Document*> m_documents;
     int m_untitledCount = 0;
@@ -70,7 +70,7 @@ private:
 // classes take no arguments; the view takes its document.
 template <class Doc, class Frame, class View>
 std::unique_ptr<DocTemplate> MakeDocTemplate(int resourceId, QString docString,
-                                             const MenuSpec* menu = nullptr)
+                                             const MenuTable* menu = nullptr)
 {
     return std::make_unique<DocTemplate>(
         resourceId, std::move(docString),

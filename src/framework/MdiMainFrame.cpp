@@ -48,11 +48,11 @@ MdiMainFrame::~MdiMainFrame()
     }
 }
 
-void MdiMainFrame::LoadMenu(const MenuSpec& menu, const std::vector<AcceleratorSpec>& accelerators)
+void MdiMainFrame::LoadMenu(const MenuTable& menu, const std::vector<AcceleratorEntry>& accelerators)
 {
     m_defaultMenu = &menu;
     InstallMenu(&menu);
-    for (const AcceleratorSpec& accelerator : accelerators) {
+    for (const AcceleratorEntry& accelerator : accelerators) {
         auto* action = new QAction(this);
         action->setShortcut(QKeySequence(QString::fromLatin1(accelerator.key)));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -63,10 +63,10 @@ void MdiMainFrame::LoadMenu(const MenuSpec& menu, const std::vector<AcceleratorS
     }
 }
 
-QMenu* MdiMainFrame::BuildPopup(const PopupSpec& popup)
+QMenu* MdiMainFrame::BuildPopup(const PopupEntry& popup)
 {
     auto* menu = new QMenu(QString::fromUtf8(popup.title), this);
-    for (const MenuItemSpec& item : popup.items) {
+    for (const MenuItemEntry& item : popup.items) {
         if (item.id == 0) {
             menu->addSeparator();
             continue;
@@ -83,14 +83,14 @@ QMenu* MdiMainFrame::BuildPopup(const PopupSpec& popup)
     return menu;
 }
 
-void MdiMainFrame::InstallMenu(const MenuSpec* menu)
+void MdiMainFrame::InstallMenu(const MenuTable* menu)
 {
     if (!menu || menu == m_currentMenu)
         return;
     auto built = m_menus.find(menu);
     if (built == m_menus.end()) {
         QList<QMenu*> popups;
-        for (const PopupSpec& popup : *menu)
+        for (const PopupEntry& popup : *menu)
             popups << BuildPopup(popup);
         built = m_menus.emplace(menu, popups).first;
     }
@@ -111,16 +111,16 @@ QList<QMenu*> MdiMainFrame::Menus() const
     return menus;
 }
 
-bool MdiMainFrame::CreateStatusBar(const std::vector<PaneSpec>& panes, const QString& idleMessage)
+bool MdiMainFrame::CreateStatusBar(const std::vector<PaneEntry>& panes, const QString& idleMessage)
 {
     QStatusBar* bar = statusBar();
     if (!bar)
         return false;
     bar->setObjectName(QStringLiteral("59393"));
-    for (const PaneSpec& paneSpec : panes) {
+    for (const PaneEntry& pane : panes) {
         auto* label = new QLabel(bar);
-        label->setObjectName(QString::number(paneSpec.id));
-        if (paneSpec.id == 0) {
+        label->setObjectName(QString::number(pane.id));
+        if (pane.id == 0) {
             label->setText(idleMessage);
             bar->addWidget(label, 1);
             m_messagePane = label;
@@ -128,11 +128,11 @@ bool MdiMainFrame::CreateStatusBar(const std::vector<PaneSpec>& panes, const QSt
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
             label->setAlignment(Qt::AlignCenter);
-            const int width = label->fontMetrics().horizontalAdvance(paneSpec.measureText) + 8;
+            const int width = label->fontMetrics().horizontalAdvance(pane.measureText) + 8;
             label->setFixedWidth(width);
             bar->addPermanentWidget(label);
         }
-        m_panes.push_back({paneSpec.id, label, paneSpec.id == 0 ? idleMessage : QString(), paneSpec.id == 0});
+        m_panes.push_back({pane.id, label, pane.id == 0 ? idleMessage : QString(), pane.id == 0});
     }
     return true;
 }
@@ -358,7 +358,7 @@ void MdiMainFrame::OnChildActivated(QMdiSubWindow* window)
     m_activeFrame = frame;
     if (frame)
         connect(frame, &QWidget::windowTitleChanged, this, &MdiMainFrame::UpdateCaption);
-    const MenuSpec* menu = nullptr;
+    const MenuTable* menu = nullptr;
     if (frame)
         if (const Document* document = frame->GetActiveDocument())
             if (const DocTemplate* docTemplate = document->GetDocTemplate())

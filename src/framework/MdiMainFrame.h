@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/CommandTarget.h"
-#include "framework/MenuSpec.h"
+#include "framework/MenuTable.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -31,17 +31,17 @@ public:
     QMdiArea* MdiClient() const { return m_mdiArea; }
 
     // Builds the default menu and the accelerator table.
-    void LoadMenu(const MenuSpec& menu, const std::vector<AcceleratorSpec>& accelerators);
+    void LoadMenu(const MenuTable& menu, const std::vector<AcceleratorEntry>& accelerators);
     // The menu bar's pop-up menus, in order (for inspection).
     QList<QMenu*> Menus() const;
 
     // Status bar: the message pane (id 0, stretching) and fixed panes sized
     // to fit their measure text. False when the bar cannot be made.
-    struct PaneSpec {
+    struct PaneEntry {
         int id;
         QString measureText;
     };
-    bool CreateStatusBar(const std::vector<PaneSpec>& panes, const QString& idleMessage);
+    bool CreateStatusBar(const std::vector<PaneEntry>& panes, const QString& idleMessage);
     // A disabled pane shows no text.
     void SetPaneText(int id, const QString& text);
     void EnablePane(int id, bool enabled);
@@ -82,8 +82,8 @@ protected:
 private:
     std::vector<CommandTarget*> CommandTargets();
     void OnChildActivated(QMdiSubWindow* window);
-    void InstallMenu(const MenuSpec* menu);
-    QMenu* BuildPopup(const PopupSpec& popup);
+    void InstallMenu(const MenuTable* menu);
+    QMenu* BuildPopup(const PopupEntry& popup);
     void TileChildren(bool horizontally);
     void UpdateCaption();
 
@@ -95,9 +95,9 @@ private:
     };
 
     QMdiArea* m_mdiArea;
-    const MenuSpec* m_defaultMenu = nullptr;
-    const MenuSpec* m_currentMenu = nullptr;
-    std::map<const MenuSpec*, QList<QMenu*>> m_menus; // built once per table
+    const MenuTable* m_defaultMenu = nullptr;
+    const MenuTable* m_currentMenu = nullptr;
+    std::map<const MenuTable*, QList<QMenu*>> m_menus; // built once per table
     std::multimap<int, QAction*> m_actions;
     std::vector<Pane> m_panes;
     QLabel* m_messagePane = nullptr;

@@ -4,13 +4,13 @@
 
 namespace res {
 
-using framework::AcceleratorSpec;
-using framework::MenuItemSpec;
-using framework::MenuSpec;
+using framework::AcceleratorEntry;
+using framework::MenuItemEntry;
+using framework::MenuTable;
 
-const MenuSpec& MainMenu()
+const MenuTable& MainMenu()
 {
-    static const MenuSpec menu = {
+    static const MenuTable menu = {
         {"&Fichier",
          {{ID_CONNECT_NEW_ROOM, "Co&nnexion/Nouveau Salon\tCtrl+A"},
           {ID_DISCONNECT, "&Deconnection\tCtrl+D"},
@@ -41,9 +41,9 @@ const MenuSpec& MainMenu()
     return menu;
 }
 
-const MenuSpec& FilesMenu()
+const MenuTable& FilesMenu()
 {
-    static const MenuSpec menu = {
+    static const MenuTable menu = {
         {"&File",
          {{ID_FILE_NEW, "&New\tCtrl+N"},
           {ID_FILE_OPEN, "&Open...\tCtrl+O"},
@@ -73,9 +73,9 @@ const MenuSpec& FilesMenu()
     return menu;
 }
 
-const std::vector<AcceleratorSpec>& MainAccelerators()
+const std::vector<AcceleratorEntry>& MainAccelerators()
 {
-    static const std::vector<AcceleratorSpec> table = {
+    static const std::vector<AcceleratorEntry> table = {
         {ID_CONNECT_NEW_ROOM, "Ctrl+A"},
         {ID_DISCONNECT, "Ctrl+D"},
         {ID_AUTO_UPDATE, "Ctrl+M"},

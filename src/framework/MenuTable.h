@@ -6,21 +6,21 @@ namespace framework {
 
 // One item of a pop-up menu; the default item (id 0) is a separator.
 // The text may carry the accelerator text after a TAB, as menus show it.
-struct MenuItemSpec {
+struct MenuItemEntry {
     int id = 0;
     const char* text = nullptr;
     bool checkable = false;
 };
 
-struct PopupSpec {
+struct PopupEntry {
     const char* title;
-    std::vector<MenuItemSpec> items;
+    std::vector<MenuItemEntry> items;
 };
 
-using MenuSpec = std::vector<PopupSpec>;
+using MenuTable = std::vector<PopupEntry>;
 
 // One entry of an accelerator table: a key sequence in Qt's portable text form.
-struct AcceleratorSpec {
+struct AcceleratorEntry {
     int id;
     const char* key;
 };
