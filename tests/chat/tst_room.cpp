@@ -4,6 +4,7 @@
 // connection (its requests to the server go nowhere here; the end-to-end
 // tests follow them onto the wire).
 #include "app/SessionFrame.h"
+#include "support/ListTexts.h"
 #include "app/VuroClient3App.h"
 #include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
@@ -62,13 +63,7 @@ class TestRoom : public QObject {
     CVuroSalonDoc* m_doc = nullptr;
     CVuroSalonView* m_view = nullptr;
 
-    QStringList MemberTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < m_view->Members()->GetCount(); ++i)
-            texts << framework::FromCp1252(m_view->Members()->GetText(i));
-        return texts;
-    }
+    QStringList MemberTexts() const { return ListTexts(*m_view->Members()); }
 
     QString Counts() const { return qobject_cast<QLabel*>(m_view->Control(res::IDC_ROOM_COUNTS))->text(); }
 

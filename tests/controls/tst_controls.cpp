@@ -2,6 +2,7 @@
 // of entries, what an entry looks like on screen, the tip's place and life,
 // and the hover and context-menu protocols.
 #include "controls/ColorListBox.h"
+#include "support/ListTexts.h"
 #include "controls/InfoTip.h"
 #include "controls/MemberListBox.h"
 #include "framework/Cp1252.h"
@@ -25,14 +26,6 @@ std::unique_ptr<ColorEntry> Entry(const std::string& text, const std::string& ke
     entry->sortValue = sortValue;
     entry->runs.push_back({0, text.size(), Qt::black});
     return entry;
-}
-
-QStringList Texts(const CColorListBox& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.GetCount(); ++i)
-        texts << framework::FromCp1252(list.GetText(i));
-    return texts;
 }
 
 bool IsStrong(QRgb pixel, const QColor& colour)
@@ -106,7 +99,7 @@ private slots:
         for (const char* text : {"banane", "Abricot", "cerise", "abricot", "Banane"})
             list.AddEntry(Entry(text, text));
         // Equal texts keep the order in which they came.
-        QCOMPARE(Texts(list), (QStringList{"Abricot", "abricot", "banane", "Banane", "cerise"}));
+        QCOMPARE(ListTexts(list), (QStringList{"Abricot", "abricot", "banane", "Banane", "cerise"}));
         // Keys compare exactly.
         QCOMPARE(list.FindKey("abricot"), 1);
         QCOMPARE(list.FindKey("ABRICOT"), -1);
@@ -114,7 +107,7 @@ private slots:
         CColorListBox unsorted(nullptr, false);
         for (const char* text : {"b", "a", "c"})
             unsorted.AddEntry(Entry(text, text));
-        QCOMPARE(Texts(unsorted), (QStringList{"b", "a", "c"}));
+        QCOMPARE(ListTexts(unsorted), (QStringList{"b", "a", "c"}));
     }
 
     void deletingAndEmptying()
@@ -124,7 +117,7 @@ private slots:
             list.AddEntry(Entry(text, text));
         QVERIFY(list.DeleteString(list.FindKey("deux")));
         QVERIFY(!list.DeleteString(7));
-        QCOMPARE(Texts(list), (QStringList{"trois", "un"}));
+        QCOMPARE(ListTexts(list), (QStringList{"trois", "un"}));
         list.ResetContent();
         QCOMPARE(list.GetCount(), 0);
         QVERIFY(!list.GetEntry(0));
@@ -198,7 +191,7 @@ private slots:
         };
         for (const auto& [pseudo, sex] : members)
             list.AddEntry(Entry(framework::ToCp1252(pseudo), framework::ToCp1252(pseudo), sex));
-        QCOMPARE(Texts(list), expected);
+        QCOMPARE(ListTexts(list), expected);
     }
 
     void tipShowsAboveItsPointOnce()

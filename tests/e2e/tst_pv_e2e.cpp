@@ -2,6 +2,8 @@
 // against razovevo-sim over loopback: the user's windows on one side, the
 // test's scripted peers and the service's control port on the other.
 #include "SimHarness.h"
+#include "support/ListTexts.h"
+#include "support/DemoProfile.h"
 
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
@@ -109,13 +111,7 @@ class TestPrivateEndToEnd : public QObject {
             lines << Show(line.senderPseudo) + "|" + Show(line.text);
         return lines;
     }
-    static QStringList ListTexts(const CColorListBox* list)
-    {
-        QStringList texts;
-        for (int i = 0; i < list->GetCount(); ++i)
-            texts << Show(list->GetText(i));
-        return texts;
-    }
+    static QStringList ListTexts(const CColorListBox* list) { return ::ListTexts(*list); }
 
     QList<QByteArray> Sent(const QByteArray& who = "Pierrot") const
     {
@@ -175,19 +171,7 @@ private slots:
 
     void init()
     {
-        ConnectionSettings settings;
-        settings.htmlServer = "127.0.0.1:" + std::to_string(m_sim.httpPort);
-        settings.chatServer = "127.0.0.1:" + std::to_string(m_sim.chatPort);
-        UserProfile profile;
-        profile.login = "demo";
-        profile.password = "demo";
-        profile.aliases[0].pseudo = "Pierrot";
-        profile.aliases[0].age = 25;
-        profile.aliases[0].sex = 1;
-        profile.aliases[0].town = "Paris";
-        profile.aliases[0].friendsMessage = "En ligne";
-        settings.profiles.push_back(profile);
-        QVERIFY(ConfigFile().WriteSettings(ConfigFile::kDefaultFileName, settings));
+        QVERIFY(ConfigFile().WriteSettings(ConfigFile::kDefaultFileName, DemoSettings(m_sim.httpPort, m_sim.chatPort)));
 
         m_app = std::make_unique<CVuroClient3App>();
         QVERIFY(m_app->InitInstance());

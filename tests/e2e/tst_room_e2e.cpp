@@ -3,6 +3,8 @@
 // other people in it (scripted peers of the test), what goes on the wire,
 // notices the server sends, losing the connection and getting back in.
 #include "SimHarness.h"
+#include "support/ListTexts.h"
+#include "support/DemoProfile.h"
 
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
@@ -79,14 +81,7 @@ class TestRoomEndToEnd : public QObject {
         return lines.isEmpty() ? QString() : lines.last();
     }
 
-    QStringList MemberTexts() const
-    {
-        QStringList texts;
-        CMemberListBox* list = RoomView()->Members();
-        for (int i = 0; i < list->GetCount(); ++i)
-            texts << Show(list->GetText(i));
-        return texts;
-    }
+    QStringList MemberTexts() const { return ListTexts(*RoomView()->Members()); }
 
     QString Counts() const { return qobject_cast<QLabel*>(RoomView()->Control(res::IDC_ROOM_COUNTS))->text(); }
 
@@ -140,19 +135,7 @@ private slots:
     void init()
     {
         // The profile of the run command, pointing at this test's service.
-        ConnectionSettings settings;
-        settings.htmlServer = "127.0.0.1:" + std::to_string(m_sim.httpPort);
-        settings.chatServer = "127.0.0.1:" + std::to_string(m_sim.chatPort);
-        UserProfile profile;
-        profile.login = "demo";
-        profile.password = "demo";
-        profile.aliases[0].pseudo = "Pierrot";
-        profile.aliases[0].age = 25;
-        profile.aliases[0].sex = 1;
-        profile.aliases[0].town = "Paris";
-        profile.aliases[0].friendsMessage = "En ligne";
-        settings.profiles.push_back(profile);
-        QVERIFY(ConfigFile().WriteSettings(ConfigFile::kDefaultFileName, settings));
+        QVERIFY(ConfigFile().WriteSettings(ConfigFile::kDefaultFileName, DemoSettings(m_sim.httpPort, m_sim.chatPort)));
 
         m_app = std::make_unique<CVuroClient3App>();
         QVERIFY(m_app->InitInstance());

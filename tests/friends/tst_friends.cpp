@@ -1,6 +1,7 @@
 // The friends window without a server: the entries and their runs, friends
 // coming and going, the busy box and the messages of the form.
 #include "app/SessionFrame.h"
+#include "support/ListTexts.h"
 #include "app/VuroClient3App.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
@@ -41,13 +42,7 @@ class TestFriends : public QObject {
     CVuroAmisDoc* m_doc = nullptr;
     CVuroAmisView* m_view = nullptr;
 
-    QStringList ListTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < m_view->List()->GetCount(); ++i)
-            texts << framework::FromCp1252(m_view->List()->GetText(i));
-        return texts;
-    }
+    QStringList ListTexts() const { return ::ListTexts(*m_view->List()); }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }

@@ -1,6 +1,7 @@
 // The connected-users window without a server: the values a search sends
 // for each age and sex entry, the order of the people found, the status line.
 #include "app/SessionFrame.h"
+#include "support/ListTexts.h"
 #include "app/VuroClient3App.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
@@ -42,13 +43,7 @@ class TestConnectes : public QObject {
     CVuroConnectesDoc* m_doc = nullptr;
     CVuroConnectesView* m_view = nullptr;
 
-    QStringList ListTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < m_view->List()->GetCount(); ++i)
-            texts << framework::FromCp1252(m_view->List()->GetText(i));
-        return texts;
-    }
+    QStringList ListTexts() const { return ::ListTexts(*m_view->List()); }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }

@@ -2,6 +2,7 @@
 // sends it, the status line, the target menu, and which room window joins
 // which room.
 #include "app/SessionFrame.h"
+#include "support/ListTexts.h"
 #include "app/VuroClient3App.h"
 #include "chat/ChildFrame.h"
 #include "chat/VuroSalonDoc.h"
@@ -47,13 +48,7 @@ class TestSalons : public QObject {
     CVuroSalonsDoc* m_doc = nullptr;
     CVuroSalonsView* m_view = nullptr;
 
-    QStringList ListTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < m_view->List()->GetCount(); ++i)
-            texts << framework::FromCp1252(m_view->List()->GetText(i));
-        return texts;
-    }
+    QStringList ListTexts() const { return ::ListTexts(*m_view->List()); }
 
     CVuroSalonDoc* OpenRoom(int number, bool connected)
     {

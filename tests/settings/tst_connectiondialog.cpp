@@ -3,6 +3,7 @@
 // the Config.ini it leaves behind (or does not) when it closes. Then the main
 // window's command, which logs in with what the dialog collected.
 #include "app/MainFrame.h"
+#include "support/ListTexts.h"
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "config/ConfigFile.h"
@@ -103,13 +104,7 @@ struct DialogRun {
         Type(D::IDC_TOWN, QStringLiteral("Besançon"));
     }
 
-    QStringList ListTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < dialog.List()->GetCount(); ++i)
-            texts << FromCp1252(dialog.List()->GetText(i));
-        return texts;
-    }
+    QStringList ListTexts() const { return ::ListTexts(*dialog.List()); }
 
     // A user's click on the entry with that text.
     bool Select(const QString& text) const
