@@ -12,45 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "net/ChatSessionManager.h"
-#include "net/ChatSocket.h"
+#include "MemoryConnection.h"
 
 namespace {
-// In-memory platform socket: enough to take a connection to state 15.
-class MemorySocket final : public IPlatformSocket {
-public:
-    explicit MemorySocket(ISocketEvents& events) : events(events) {}
-    bool Connect(const std::string&, std::uint16_t) override { return true; }
-    long long Send(const char*, std::size_t size) override { return static_cast<long long>(size); }
-    std::size_t BytesWaiting() const override { return pending.size(); }
-    long long Receive(char* data, std::size_t size) override
-    {
-        const std::size_t n = std::min(size, pending.size());
-        pending.copy(data, n);
-        pending.erase(0, n);
-        return static_cast<long long>(n);
-    }
-    ISocketEvents& events;
-    std::string pending;
-};
-
-class MemoryFactory final : public ISocketFactory {
-public:
-    std::unique_ptr<IPlatformSocket> CreateSocket(ISocketEvents& events) override
-    {
-        auto s = std::make_unique<MemorySocket>(events);
-        current = s.get();
-        return s;
-    }
-    MemorySocket* current = nullptr;
-};
-
-void Deliver(MemoryFactory& f, const std::string& bytes)
-{
-    f.current->pending += bytes;
-    f.current->events.OnSocketDataReady(0);
-}
-
 std::string Burst(std::size_t bytes, std::size_t& lines)
 {
     std::string members = "85\t-1";
@@ -86,25 +50,13 @@ int main(int argc, char** argv)
     const std::string burst = Burst(megabytes << 20, lines);
 
     MemoryFactory factory;
-    CAsyncSocket::SetFactory(&factory);
     CChatSessionManager manager;  // every event does nothing
-    const int id = manager.CreateConnection();
-    SessionParams p;
-    p.htmlServer = "web";
-    p.chatServer = "chat";
-    manager.Connect(p, id);
-    const char* answers[] = {"Set-Cookie: S=1;\n", "HTTP OK\n", "HTTP OK\n", "tempid\" value=\"T\"\n"};
-    for (const char* a : answers) {
-        factory.current->events.OnSocketConnected(0);
-        Deliver(factory, a);
-    }
-    factory.current->events.OnSocketConnected(0);
-    Deliver(factory, "100\n");
-    if (manager.GetState(id) != StateConnected) {
+    CChatSocket* socket = ConnectInMemory(manager, factory);
+    if (socket == nullptr) {
         std::fprintf(stderr, "could not reach state 15\n");
         return 1;
     }
-    CChatSocket* socket = manager.FindConnection(id);
+    const int id = socket->GetConnectionId();
 
     auto t0 = std::chrono::steady_clock::now();
     for (std::size_t at = 0; at < burst.size(); at += chunk)

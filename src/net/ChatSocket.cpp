@@ -88,6 +88,21 @@ std::string CleanField(std::string_view field)
     return out;
 }
 
+// The code of a line: its first field, decimal digits only (a CR ending
+// the line may follow them, as it may end any last field). False for
+// anything else, which no code of the protocol can be.
+bool ReadCode(std::string_view line, std::int32_t& code)
+{
+    const std::size_t tab = line.find('\t');
+    std::string_view field = line.substr(0, tab);
+    if (tab == std::string_view::npos && !field.empty() && field.back() == '\r')
+        field.remove_suffix(1);
+    if (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    code = CChatSocket::ParseNumber(field);
+    return true;
+}
+
 const char kChatPagePath[] = "/Bin/VuroClub/Chat/chat.jsp";
 
 }  // namespace
@@ -406,49 +421,19 @@ bool CChatSocket::DecodePrivatePayload(const std::string& text, const std::strin
     return true;
 }
 
-void CChatSocket::StoreDirectoryEntries(const std::vector<std::string_view>& fields)
-{
-    for (std::size_t i = 2; i < fields.size(); ++i) {
-        const std::string_view field = fields[i];
-        const std::size_t colon = field.find(':');
-        if (colon == std::string_view::npos)
-            return;
-        const std::size_t open = field.find('<');
-        if (open == std::string_view::npos)
-            return;
-        const std::size_t close = field.find('>', open + 1);
-        if (close == std::string_view::npos)
-            return;
-        std::string name(field.substr(0, colon));
-        std::string address(field.substr(open + 1, close - open - 1));
-        // std::string compares bytes as unsigned char.
-        const auto at = std::lower_bound(directoryAddresses_.begin(), directoryAddresses_.end(), address);
-        const auto index = at - directoryAddresses_.begin();
-        if (at != directoryAddresses_.end() && *at == address) {
-            directoryNames_[static_cast<std::size_t>(index)] = std::move(name);
-        } else {
-            directoryAddresses_.insert(at, std::move(address));
-            directoryNames_.insert(directoryNames_.begin() + index, std::move(name));
-        }
-    }
-}
-
-std::string CChatSocket::AddressOf(const std::string& pseudo) const
-{
-    for (std::size_t i = 0; i < directoryNames_.size(); ++i)
-        if (directoryNames_[i] == pseudo)
-            return directoryAddresses_[i];
-    return {};
-}
-
 void CChatSocket::DispatchLine(const std::string& line)
 {
-    if (line.empty())
+    if (line.empty() || line == "\r")
         return;
+    const int id = connectionId_;
+    std::int32_t code = 0;
+    if (!ReadCode(line, code)) {
+        listener_.OnUnknownLine(line, id);
+        return;
+    }
     std::string converted;
     FromUtf8(line, converted);
     const Fields f(converted);
-    const int id = connectionId_;
     const auto sender = [&] {
         ChatUser u;
         u.key = f.Text(1);
@@ -457,7 +442,7 @@ void CChatSocket::DispatchLine(const std::string& line)
         return u;
     };
 
-    switch (f.Number(0)) {
+    switch (code) {
     case 0:
         session_.own.key = f.Text(1);
         session_.own.pseudo = f.Text(4);
@@ -492,7 +477,7 @@ void CChatSocket::DispatchLine(const std::string& line)
         ReadRoomReference(f.View(2), false, room);
         room.note = f.Text(3);
         room.description = f.Text(4);
-        listener_.OnRoomEntered(room, f.Number(0) == 41, id);
+        listener_.OnRoomEntered(room, code == 41, id);
         break;
     }
     case 56:
@@ -528,7 +513,7 @@ void CChatSocket::DispatchLine(const std::string& line)
     }
     case 72:
     case 73: {
-        const bool isCode73 = f.Number(0) == 73;
+        const bool isCode73 = code == 73;
         const ChatUser from = sender();
         int mode = 0, colour = 0;
         std::string text;
@@ -615,7 +600,7 @@ void CChatSocket::DispatchLine(const std::string& line)
     case 90:
     case 91:
     case 94: {
-        const int kind = f.Number(0) == 94 ? 4 : 0;
+        const int kind = code == 94 ? 4 : 0;
         std::vector<RoomInfo> rooms;
         for (std::size_t i = 1; f.Has(i); i += 4) {
             RoomInfo room;
@@ -633,7 +618,7 @@ void CChatSocket::DispatchLine(const std::string& line)
         listener_.OnConnectedCount(f.Number(1), id);
         break;
     case 330:
-        StoreDirectoryEntries(f.All());
+        directory_.Store(f.All(), 2);
         break;
     case 332: {
         if (f.View(1) == "1") {
@@ -652,7 +637,7 @@ void CChatSocket::DispatchLine(const std::string& line)
             u.sex = f.Number(i + 4);
             u.town = f.Text(i + 5);
             u.extra = f.Text(i + 6);
-            u.address = AddressOf(u.pseudo);
+            u.address = directory_.AddressOf(u.pseudo);
             users.push_back(std::move(u));
         }
         listener_.OnFriendList(std::move(users), id);

@@ -7,6 +7,7 @@
 
 #include "net/ChatRecords.h"
 #include "net/HttpSocket.h"
+#include "net/NicknameDirectory.h"
 #include "net/TextConverter.h"
 
 class CChatSessionManager;
@@ -25,8 +26,8 @@ public:
     int GetConnectionId() const { return connectionId_; }
     int GetState() const { return state_; }
     const SessionParams& GetSession() const { return session_; }
-    const std::vector<std::string>& GetDirectoryAddresses() const { return directoryAddresses_; }
-    const std::vector<std::string>& GetDirectoryNames() const { return directoryNames_; }
+    std::vector<std::string> GetDirectoryAddresses() const { return directory_.Addresses(); }
+    std::vector<std::string> GetDirectoryNames() const { return directory_.Names(); }
 
     // The login sequence. Connect is refused (false) unless the state is 0;
     // Disconnect is refused (false) in state 0.
@@ -88,13 +89,10 @@ private:
     void HandleHttpLine(const std::string& line);
     void HandleGreetingLine(const std::string& line);
     bool SendCommand(std::initializer_list<std::string_view> fields);
-    void StoreDirectoryEntries(const std::vector<std::string_view>& fields);
-    std::string AddressOf(const std::string& pseudo) const;
 
     CChatSessionManager& listener_;
     int connectionId_;
     int state_ = StateIdle;
     SessionParams session_;
-    std::vector<std::string> directoryAddresses_;  // sorted by unsigned bytes
-    std::vector<std::string> directoryNames_;      // parallel to the addresses
+    CNicknameDirectory directory_;  // lives as long as the connection object
 };

@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <random>
 
 #include "RecordingManager.h"
@@ -77,6 +80,8 @@ private slots:
     void privateDataFailures();
     void directoryAndFriendList();
     void directoryStopsAtBadField();
+    void directoryFollowsLineOrder();
+    void directoryIsBounded();
     void pingAnswersAfterEvent();
     void listRecordsBelongToReceiver();
     void handlerDisconnectingInsideDispatch();
@@ -100,7 +105,20 @@ void TestInbound::codes_data()
 
     row("0 identity", "0\tK1\tx\ty\tMoi", {"Identity key=K1 pseudo=Moi"});
     row("0 short", "0\tK1", {"Identity key=K1 pseudo="});
-    row("no number reads as code 0", "hello", {"Identity key= pseudo="});
+    // Only a first field of decimal digits is a code; anything else is an
+    // unknown line, shown as received, and never the identity (code 0).
+    row("no number is unknown", "hello", {"UnknownLine hello"});
+    row("lone CR ignored", "\r", {});
+    row("CR line with fields unknown", "\r\tK1\tx\ty\tMoi", {"UnknownLine \r\tK1\tx\ty\tMoi"});
+    row("empty code field unknown", "\tK1\tx\ty\tMoi", {"UnknownLine \tK1\tx\ty\tMoi"});
+    row("blank before code unknown", " 0\tK1\tx\ty\tMoi", {"UnknownLine  0\tK1\tx\ty\tMoi"});
+    row("sign before code unknown", "+0\tK1", {"UnknownLine +0\tK1"});
+    row("negative code unknown", "-1\tK1", {"UnknownLine -1\tK1"});
+    row("letters after digits unknown", "0x\tK1\tx\ty\tMoi", {"UnknownLine 0x\tK1\tx\ty\tMoi"});
+    row("non-ASCII code unknown", "\xc3\xa9\tK1", {"UnknownLine \xc3\xa9\tK1"});
+    row("CR inside code field unknown", "0\r\tK1", {"UnknownLine 0\r\tK1"});
+    row("leading zeros", "0070\tk\t2\tToto\t0103bonjour", {"RoomMessage [key=k pseudo=Toto status=2] 1 3 bonjour"});
+    row("code alone ended by CR", "667\r", {}, {"667"});
     row("14 too many", "14", {"State 15->0", "Error 8"});
     row("18 ignore list", "18\t0\ta\tb", {"IgnoreList {[key=a][key=b]}"});
     row("18 empty", "18", {"IgnoreList {}"});
@@ -298,6 +316,112 @@ void TestInbound::directoryStopsAtBadField()
     const CChatSocket* c = m->FindConnection(1025);
     QCOMPARE(c->GetDirectoryAddresses(), (std::vector<std::string>{"a", "c"}));
     QCOMPARE(c->GetDirectoryNames(), (std::vector<std::string>{"A", "C"}));
+}
+
+// Random lines with repeated addresses and names, checked against a plain
+// model: every address once, in byte order, with the name stored last; a
+// friend gets the address of the first entry (in address order) with its
+// pseudo.
+void TestInbound::directoryFollowsLineOrder()
+{
+    auto m = Connected();
+    QVERIFY(m);
+    std::map<std::string, std::string> model;  // std::string orders bytes as unsigned
+    std::mt19937 rng(7);
+    // On the wire (UTF-8) and as stored (Windows-1252).
+    std::vector<std::pair<std::string, std::string>> addresses = {
+        {"a", "a"}, {"b", "b"}, {"ab", "ab"}, {"\xc3\xa9", "\xe9"}, {"\xe2\x82\xacx", "\x80x"}, {"Z", "Z"},
+        {"", ""}, {"a\xc3\xbf", "a\xff"}, {"t1", "t1"}, {"t2", "t2"}, {"0", "0"}};
+    for (int i = 0; i < 40; ++i)
+        addresses.emplace_back("n" + std::to_string(i), "n" + std::to_string(i));
+    const char* names[] = {"Toto", "Titi", "", "Zed", "A"};
+    for (int line = 0; line < 200; ++line) {
+        std::string text = "330\t1";
+        // Mostly a few entries (one is the usual), now and then a long line.
+        const int count = static_cast<int>(line % 10 == 9 ? 60 : rng() % 6);
+        for (int i = 0; i < count; ++i) {
+            const auto& [wire, address] = addresses[rng() % addresses.size()];
+            const std::string name = names[rng() % std::size(names)];
+            text += "\t" + name + ":<" + wire + ">";
+            model[address] = name;
+        }
+        Feed(Q(text + "\n"));
+        std::vector<std::string> wantAddresses, wantNames;
+        for (const auto& [address, name] : model) {
+            wantAddresses.push_back(address);
+            wantNames.push_back(name);
+        }
+        const CChatSocket* c = m->FindConnection(1025);
+        QCOMPARE(c->GetDirectoryAddresses(), wantAddresses);
+        QCOMPARE(c->GetDirectoryNames(), wantNames);
+        if (line % 20 != 19)
+            continue;
+        m->Clear();
+        std::string list = "332\t0";
+        QByteArray expected = "FriendList {";
+        for (const char* name : names) {
+            list += std::string("\tk\t") + name + "\t0\t0\t0\t\t";
+            std::string address;
+            for (std::size_t i = 0; i < wantNames.size(); ++i)
+                if (wantNames[i] == name) {
+                    address = wantAddresses[i];
+                    break;
+                }
+            expected += Q("[key=k" + (*name ? " pseudo=" + std::string(name) : std::string()) +
+                          (address.empty() ? std::string() : " address=" + address) + "]");
+        }
+        Feed(Q(list + "\n"));
+        QCOMPARE(ToList(m->events), QByteArrayList{expected + "}"});
+    }
+}
+
+// A flood of addresses never grows the directory past its bound: the
+// entries stored longest ago go first, an entry stored again is new again.
+void TestInbound::directoryIsBounded()
+{
+    auto m = Connected();
+    QVERIFY(m);
+    const std::size_t bound = CNicknameDirectory::kMaxEntries;
+    const auto entry = [](std::size_t i) {
+        char address[16];
+        std::snprintf(address, sizeof address, "%07zu", (i * 7919) % 1000003);  // not in line order
+        return "P" + std::to_string(i) + ":<" + address + ">";
+    };
+    const auto addressOf = [&](std::size_t i) {
+        const std::string e = entry(i);
+        return e.substr(e.find('<') + 1, e.size() - e.find('<') - 2);
+    };
+    const auto friendList = [&](std::initializer_list<std::size_t> which) {
+        std::string list = "332\t0";
+        for (std::size_t i : which)
+            list += "\tk\tP" + std::to_string(i) + "\t0\t0\t0\t\t";
+        m->Clear();
+        Feed(Q(list + "\n"));
+        return m->events.empty() ? QByteArray() : Q(m->events.front());
+    };
+    const CChatSocket* c = m->FindConnection(1025);
+
+    // One line longer than the bound keeps its last entries.
+    std::string line = "330\t1";
+    for (std::size_t i = 0; i < bound + 500; ++i)
+        line += "\t" + entry(i);
+    Feed(Q(line + "\n"));
+    const std::vector<std::string> kept = c->GetDirectoryAddresses();
+    QCOMPARE(kept.size(), bound);
+    QVERIFY(std::is_sorted(kept.begin(), kept.end()));
+    QCOMPARE(friendList({499, 500, bound + 499}),
+             Q("FriendList {[key=k pseudo=P499][key=k pseudo=P500 address=" + addressOf(500) + "][key=k pseudo=P" +
+               std::to_string(bound + 499) + " address=" + addressOf(bound + 499) + "]}"));
+
+    // Entry 500 stored again becomes the newest; two new entries then push
+    // out the two oldest others (501 and 502).
+    Feed(Q("330\t1\t" + entry(500) + "\n"));
+    Feed(Q("330\t1\t" + entry(bound + 600) + "\t" + entry(bound + 601) + "\n"));
+    QCOMPARE(c->GetDirectoryAddresses().size(), bound);
+    QCOMPARE(friendList({500, 501, 502, 503, bound + 601}),
+             Q("FriendList {[key=k pseudo=P500 address=" + addressOf(500) + "][key=k pseudo=P501][key=k pseudo=P502]"
+               "[key=k pseudo=P503 address=" + addressOf(503) + "][key=k pseudo=P" + std::to_string(bound + 601) +
+               " address=" + addressOf(bound + 601) + "]}"));
 }
 
 void TestInbound::pingAnswersAfterEvent()
