@@ -1,8 +1,12 @@
 #include "framework/QtAsyncSocket.h"
 
+#include <sys/socket.h>
+
 #include <QAbstractSocket>
+#include <QCoreApplication>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 int ErrorNumber(QAbstractSocket::SocketError error)
@@ -10,9 +14,46 @@ int ErrorNumber(QAbstractSocket::SocketError error)
     // Never 0: 0 means success to the core.
     return error < 0 ? 1000 : static_cast<int>(error) + 1;
 }
+
+// Ends a stream the core has let go of, without losing what it sent: the
+// bytes Qt still holds are written, then the sending side is shut down (the
+// peer reads everything, then the end of the stream), and what the peer
+// still sends is read and dropped until it closes too (a stream closed with
+// unread bytes ends in a reset, which may discard data still in flight).
+// The socket deletes itself when the peer has closed, on an error, or at
+// the latest after kCloseTimeoutMs; until then the application object owns
+// it. Nothing here reaches the core.
+void CloseGracefully(QTcpSocket* socket)
+{
+    socket->setParent(QCoreApplication::instance());
+    const auto drop = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        drop();  // nothing was accepted for sending before the connection was up
+        return;
+    }
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, drop);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, drop);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    const auto shutDownWhenWritten = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, shutDownWhenWritten);
+    timer->start(QtAsyncSocket::kCloseTimeoutMs);
+    socket->skip(socket->bytesAvailable());
+    socket->flush();
+    shutDownWhenWritten();
+}
 }  // namespace
 
-QtAsyncSocket::QtAsyncSocket(ISocketEvents& events) : events_(events), socket_(new QTcpSocket)
+QtAsyncSocket::QtAsyncSocket(ISocketEvents& events)
+    : events_(events), socket_(new QTcpSocket)
 {
     // Each handler touches this object only before calling the core, which
     // may destroy it.
@@ -48,8 +89,7 @@ QtAsyncSocket::QtAsyncSocket(ISocketEvents& events) : events_(events), socket_(n
 QtAsyncSocket::~QtAsyncSocket()
 {
     QObject::disconnect(socket_, nullptr, nullptr, nullptr);
-    socket_->abort();
-    socket_->deleteLater();
+    CloseGracefully(socket_);
 }
 
 bool QtAsyncSocket::Connect(const std::string& host, std::uint16_t port)

@@ -8,10 +8,17 @@ class QTcpSocket;
 
 // The platform half of the core's CAsyncSocket on QTcpSocket, everything on
 // the GUI thread. Host names are resolved asynchronously by Qt, so the GUI
-// never blocks. The QTcpSocket is released with deleteLater, so the core may
-// drop this object from inside one of its own notifications.
+// never blocks. Destroying this object closes the stream gracefully: every
+// byte Send accepted still goes out, then the stream ends; the QTcpSocket
+// finishes that on its own (without blocking, at most kCloseTimeoutMs) and
+// releases itself with deleteLater, so the core may drop this object from
+// inside one of its own notifications, and is never called back.
 class QtAsyncSocket final : public IPlatformSocket {
 public:
+    // How long a closed stream may wait for a peer that neither reads what
+    // is left to send nor closes its side.
+    static constexpr int kCloseTimeoutMs = 5000;
+
     explicit QtAsyncSocket(ISocketEvents& events);
     ~QtAsyncSocket() override;
 
@@ -22,7 +29,7 @@ public:
 
 private:
     ISocketEvents& events_;
-    QTcpSocket* socket_;       // deleted later by Qt (see the destructor)
+    QTcpSocket* socket_;       // closed and deleted later (see the destructor)
     bool connected_ = false;   // connect completed
     bool finished_ = false;    // connect failure, error or close already reported
 };

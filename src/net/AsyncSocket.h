@@ -28,7 +28,8 @@ public:
 // One platform TCP stream. Non-blocking: Connect starts the connection (a
 // host name may be resolved asynchronously) and its result arrives later as
 // OnSocketConnected. Destroying the object closes the stream silently (no
-// notification follows, not even for one already queued).
+// notification follows, not even for one already queued), but not abruptly:
+// every byte Send has accepted is still delivered before the stream ends.
 class IPlatformSocket {
 public:
     virtual ~IPlatformSocket() = default;

@@ -33,6 +33,12 @@ QByteArrayList Tail(const std::vector<std::string>& v, qsizetype n)
     return all.mid(std::max<qsizetype>(0, all.size() - n));
 }
 
+// Sockets the client has closed but not yet finished with.
+QList<QTcpSocket*> ClosingSockets()
+{
+    return QCoreApplication::instance()->findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 bool HasError(const RecordingManager& m)
 {
     for (const auto& e : m.events)
@@ -59,6 +65,7 @@ private:
     // Returns the four requests and the greeting as the servers received them.
     QByteArrayList Serve(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int failStep,
                          const QByteArray& answer, bool close);
+    QTcpSocket* LogIn(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int id);
 
 private slots:
     void initTestCase() { QtSocketFactory::Install(); }
@@ -72,6 +79,9 @@ private slots:
     void reconnectFetchesAfresh();
     void throughTinyproxy();
     void tinyproxyRefusesTunnel();
+    void linesSentBeforeACloseAllLeave_data();
+    void linesSentBeforeACloseAllLeave();
+    void closeGivesUpOnAPeerThatNeverReads();
 };
 
 QByteArrayList TestLogin::Serve(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int failStep,
@@ -423,6 +433,99 @@ void TestLogin::tinyproxyRefusesTunnel()
     QTRY_VERIFY(HasError(m));
     QCOMPARE(Tail(m.events, 3), (QByteArrayList{"State 12->13", "State 13->0", "Error 7"}));
     QVERIFY(!chat.Next(100));
+}
+
+// Logs connection id of m in through web and chat; the chat server's side
+// of the connection in state 15, or null.
+QTcpSocket* TestLogin::LogIn(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int id)
+{
+    if (!m.Connect(TestParams(web.Address(), chat.Address()), id) || Serve(web, chat, m, 5, {}, false).size() != 4)
+        return nullptr;
+    QTcpSocket* peer = chat.Next();
+    if (!peer || !QTest::qWaitFor([&] { return m.GetState(id) == StateChatGreeting; }, 5000))
+        return nullptr;
+    ScriptedServer::Write(peer, "100\tBienvenue\n");
+    if (ScriptedServer::ReadUntil(peer, "\n") != "0\t0\tT-777\n" ||
+        !QTest::qWaitFor([&] { return m.GetState(id) == StateConnected; }, 5000))
+        return nullptr;
+    return peer;
+}
+
+void TestLogin::linesSentBeforeACloseAllLeave_data()
+{
+    QTest::addColumn<int>("bulkLines");     // 100-KiB room messages sent first
+    QTest::addColumn<bool>("unreadInput");  // the server has just sent lines the client has not read
+    QTest::newRow("dialogue closes") << 0 << false;
+    QTest::newRow("behind unread input") << 0 << true;
+    QTest::newRow("more than the system buffers") << 100 << false;
+}
+
+// Closing a room window with open dialogues: the dialogue-close lines and
+// the disconnect in the same event-loop turn. The server reads every byte
+// the client reported as sent, then the end of the stream.
+void TestLogin::linesSentBeforeACloseAllLeave()
+{
+    QFETCH(int, bulkLines);
+    QFETCH(bool, unreadInput);
+    ScriptedServer web, chat;
+    RecordingManager m;
+    const int id = m.CreateConnection();
+    QTcpSocket* peer = LogIn(web, chat, m, id);
+    QVERIFY(peer);
+    if (unreadInput)
+        ScriptedServer::Write(peer, "70\tk\t1\tTiti\t0103salut\n85\t1\tk\n");
+    m.Clear();
+
+    const std::string text(100 * 1024, 'x');
+    for (int i = 0; i < bulkLines; ++i)
+        QVERIFY(m.SendRoomMessage(0, 1, text, id));
+    QVERIFY(m.ClosePrivate("k1", id));
+    QVERIFY(m.ClosePrivate("k2", id));
+    QVERIFY(m.Disconnect(id));
+    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+    QByteArray sent;
+    for (const std::string& s : m.sent)
+        sent += Q(s);
+    QVERIFY(sent.endsWith("19\t1\tk1\n19\t1\tk2\n"));
+
+    QByteArray got;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            got += peer->readAll();
+            return peer->state() == QAbstractSocket::UnconnectedState;
+        },
+        30000);
+    got += peer->readAll();
+    QVERIFY(ended);
+    QCOMPARE(got.size(), sent.size());
+    QVERIFY(got == sent);
+
+    // The closed socket finishes on its own and never reaches the core again.
+    QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), 20000);
+    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+    QCOMPARE(m.GetState(id), int(StateIdle));
+}
+
+// A peer that neither reads nor closes does not keep a closed socket (and
+// what it holds) for ever; the close itself returns at once.
+void TestLogin::closeGivesUpOnAPeerThatNeverReads()
+{
+    ScriptedServer web, chat;
+    RecordingManager m;
+    const int id = m.CreateConnection();
+    QTcpSocket* peer = LogIn(web, chat, m, id);
+    QVERIFY(peer);
+    QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), 20000);  // the web steps' sockets
+    peer->setReadBufferSize(1);  // the server stops reading
+    const std::string text(1024 * 1024, 'x');
+    for (int i = 0; i < 64; ++i)  // far more than the system buffers hold
+        QVERIFY(m.SendRoomMessage(0, 1, text, id));
+    m.Clear();
+    QVERIFY(m.Disconnect(id));
+    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+    QCOMPARE(ClosingSockets().size(), 1);  // still trying to deliver
+    QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), QtAsyncSocket::kCloseTimeoutMs * 6);
+    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
 }
 
 QTEST_MAIN(TestLogin)
