@@ -1,15 +1,14 @@
 #include "config/IniFile.h"
 
+#include "config/AtomicFile.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -42,75 +41,6 @@ bool ReadWholeFile(const std::string& fileName, std::string& content)
     }
     ::close(fd);
     content.swap(data);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces fileName with data without ever leaving it truncated: the data
-// goes to a new file in the same directory, is flushed to disk, and is
-// renamed over fileName. On failure fileName is untouched and the temporary
-// file is removed.
-bool WriteFileAtomically(const std::string& name, const std::string& data)
-{
-    static std::atomic<unsigned> counter{0};
-    // A symbolic link stays a link: its target is the file replaced.
-    std::string fileName = name;
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
-            fileName = resolved;
-            std::free(resolved);
-        }
-    }
-    const std::string::size_type slash = fileName.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string(".")
-                                  : slash == 0                ? std::string("/")
-                                                              : fileName.substr(0, slash);
-
-    std::string tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = fileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    // Keep the permissions of the file being replaced.
-    struct stat old {};
-    if (::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 07777);
-
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempName.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-
-    // Make the rename itself durable; the new file is in place either way.
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
     return true;
 }
 
@@ -210,7 +140,7 @@ std::string IniFile::ToText() const
 
 bool IniFile::Save(const std::string& fileName) const
 {
-    return WriteFileAtomically(fileName, ToText());
+    return AtomicFile::Write(fileName, ToText());
 }
 
 void IniFile::Clear()

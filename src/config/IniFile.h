@@ -31,8 +31,10 @@ public:
     bool Load(const std::string& fileName);
     // Writes the whole model. The file is replaced atomically: the text goes
     // to a temporary file in the same directory, is flushed to disk and then
-    // renamed over fileName. On any failure fileName is left as it was, the
-    // temporary file is removed and the result is false.
+    // renamed over fileName (AtomicFile::Write: a link is written through,
+    // a file this user may not write is left alone). On any failure fileName
+    // is left as it was, the temporary file is removed and the result is
+    // false.
     bool Save(const std::string& fileName) const;
     // The exact bytes Save writes.
     std::string ToText() const;

@@ -1,7 +1,12 @@
 // The INI model (IniFile): parsing, look-ups, writing, safe saving.
 #include <QtTest>
 
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -22,6 +27,41 @@ Entries EntriesOf(const IniFile::Section& section)
     for (const auto& e : section.entries)
         out.emplace_back(e.key, e.value);
     return out;
+}
+
+// The user the permission tests run as when the test itself runs as root.
+constexpr uid_t kUnprivileged = 65534;
+
+// Saves ini to path as a user without root's privileges: directly when the
+// test is not root, else in a child process switched to kUnprivileged.
+// 1 when Save succeeded, 0 when it failed, -1 when the switch failed.
+int SaveAsUnprivilegedUser(const IniFile& ini, const std::string& path)
+{
+    if (::geteuid() != 0)
+        return ini.Save(path) ? 1 : 0;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0)
+            ::_exit(3);
+        ::_exit(ini.Save(path) ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A process number that belongs to no running process.
+pid_t FinishedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 
 } // namespace
@@ -50,6 +90,10 @@ private slots:
     void saveThroughASymbolicLinkReplacesItsTarget();
     void saveIntoMissingDirectoryFails();
     void saveWhoseRenameFailsLeavesNoTemporary();
+    void saveLeavesAFileItMayNotWrite_data();
+    void saveLeavesAFileItMayNotWrite();
+    void saveThroughDanglingLinksWritesTheirTarget();
+    void saveRemovesStaleTemporariesOfEarlierSaves();
 
 private:
     QString file(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -345,6 +389,115 @@ void IniFileTest::saveWhoseRenameFailsLeavesNoTemporary()
     QVERIFY(!ini.Save(Path(path)));
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"Config.ini"});
     QCOMPARE(ReadBytes(path + "/inside"), QByteArray("keep"));
+}
+
+void IniFileTest::saveLeavesAFileItMayNotWrite_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("othersFile");  // in a folder open to everybody
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("own writable file") << 0640 << false << true;
+    QTest::newRow("own read-only file") << 0444 << false << false;
+    QTest::newRow("another user's file in a shared folder") << 0644 << true << false;
+    QTest::newRow("another user's file open to all") << 0666 << true << true;
+}
+
+// The user's own permission settings hold even though the file is replaced
+// by a rename (which only needs the folder to be writable).
+void IniFileTest::saveLeavesAFileItMayNotWrite()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, othersFile);
+    QFETCH(bool, saved);
+    const bool root = ::geteuid() == 0;
+    if (othersFile && !root)
+        QSKIP("a file of another user needs root to set up");
+    const std::string folder = Path(file("folder"));
+    const std::string path = folder + "/Config.ini";
+    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    QVERIFY(WriteBytes(QString::fromStdString(path), "old"));
+    QCOMPARE(::chmod(Path(m_dir->path()).c_str(), 0755), 0);
+    QCOMPARE(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+    if (othersFile) {
+        QCOMPARE(::chmod(folder.c_str(), 0777), 0);  // the file stays root's
+    } else if (root) {
+        QCOMPARE(::chown(folder.c_str(), kUnprivileged, kUnprivileged), 0);
+        QCOMPARE(::chown(path.c_str(), kUnprivileged, kUnprivileged), 0);
+    }
+    struct stat before {};
+    QCOMPARE(::stat(path.c_str(), &before), 0);
+
+    IniFile ini;
+    ini.SetString("A", "k", "v");
+    const int result = SaveAsUnprivilegedUser(ini, path);
+    QVERIFY2(result >= 0, "could not switch to an unprivileged user");
+    QCOMPARE(result == 1, saved);
+    QCOMPARE(ReadBytes(QString::fromStdString(path)), saved ? QByteArray("[A]\r\nk=v\r\n\r\n") : QByteArray("old"));
+    struct stat after {};
+    QCOMPARE(::stat(path.c_str(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+    if (!saved)
+        QCOMPARE(after.st_ino, before.st_ino);
+    if (!othersFile || !saved)  // a new file is its writer's
+        QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(FilesIn(QString::fromStdString(folder)), QStringList{"Config.ini"});
+}
+
+void IniFileTest::saveThroughDanglingLinksWritesTheirTarget()
+{
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir("real") && dir.mkdir("links"));
+    // Config.ini -> links/step (relative to its own folder) -> ../real/Config.ini, missing.
+    QCOMPARE(::symlink("links/step", Path(file("Config.ini")).c_str()), 0);
+    QCOMPARE(::symlink("../real/Config.ini", Path(file("links/step")).c_str()), 0);
+    IniFile ini;
+    ini.SetString("A", "k", "v");
+    QVERIFY(ini.Save(Path(file("Config.ini"))));
+    QVERIFY(QFileInfo(file("Config.ini")).isSymLink());
+    QVERIFY(QFileInfo(file("links/step")).isSymLink());
+    QCOMPARE(ReadBytes(file("real/Config.ini")), QByteArray("[A]\r\nk=v\r\n\r\n"));
+    QCOMPARE(FilesIn(file("real")), QStringList{"Config.ini"});
+
+    // A loop of links names no file: nothing is written.
+    QCOMPARE(::symlink("loop2", Path(file("loop1")).c_str()), 0);
+    QCOMPARE(::symlink("loop1", Path(file("loop2")).c_str()), 0);
+    QVERIFY(!ini.Save(Path(file("loop1"))));
+    QVERIFY(QFileInfo(file("loop1")).isSymLink());
+    QCOMPARE(FilesIn(m_dir->path()), (QStringList{"Config.ini", "links", "loop1", "loop2", "real"}));
+}
+
+void IniFileTest::saveRemovesStaleTemporariesOfEarlierSaves()
+{
+    const std::string gone = std::to_string(FinishedProcess());
+    const std::string self = std::to_string(::getpid());
+    const std::string running = "1";  // another process that is still there
+    QVERIFY(::kill(1, 0) == 0 || errno == EPERM);
+    const QStringList stale{QString::fromStdString("Config.ini.tmp-" + gone + "-0"),
+                            QString::fromStdString("Config.ini.tmp-" + gone + "-17"),
+                            QString::fromStdString("Config.ini.tmp-" + running + "-3")};
+    const QStringList kept{QString::fromStdString("Config.ini.tmp-" + self + "-99"),
+                           QString::fromStdString("Config.ini.tmp-" + running + "-4"),
+                           QString::fromStdString("Other.ini.tmp-" + gone + "-0"),
+                           QString::fromStdString("Config.ini.tmp-" + gone),
+                           QString::fromStdString("Config.ini.tmp-" + gone + "-1x"),
+                           "Config.ini.tmp-x-1",
+                           "Config.ini.tmp--1"};
+    for (const QString& name : stale + kept)
+        QVERIFY(WriteBytes(file(name.toLatin1().constData()), "Password=0123ABCD"));
+    // The running process's file from long ago is a leftover too.
+    const timeval longAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimes(Path(file(stale.last().toLatin1().constData())).c_str(), longAgo), 0);
+    // A folder with the name of a leftover is not a file of ours.
+    const QString folder = QString::fromStdString("Config.ini.tmp-" + gone + "-5");
+    QVERIFY(QDir(m_dir->path()).mkdir(folder));
+
+    IniFile ini;
+    ini.SetString("A", "k", "v");
+    QVERIFY(ini.Save(Path(file("Config.ini"))));
+    QStringList expected = kept;
+    expected << "Config.ini" << folder;
+    expected.sort();
+    QCOMPARE(FilesIn(m_dir->path()), expected);
 }
 
 QTEST_APPLESS_MAIN(IniFileTest)
