@@ -14,16 +14,38 @@ int ErrorNumber(QAbstractSocket::SocketError error)
     // Never 0: 0 means success to the core.
     return error < 0 ? 1000 : static_cast<int>(error) + 1;
 }
+}  // namespace
 
+// The QTcpSocket of a QtAsyncSocket. Once closing, it is never destroyed
+// with unread input, which would turn the end of the stream into a reset
+// (that may discard bytes still in flight): at exit the application deletes
+// it, possibly before the peer has closed.
+class QtTcpStream final : public QTcpSocket {
+public:
+    bool closing = false;
+
+    ~QtTcpStream() override
+    {
+        if (!closing || state() != ConnectedState)
+            return;
+        flush();
+        skip(bytesAvailable());
+        char sink[4096];
+        const int fd = static_cast<int>(socketDescriptor());
+        for (int chunks = 0; chunks < 256 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++chunks) {
+        }
+    }
+};
+
+namespace {
 // Ends a stream the core has let go of, without losing what it sent: the
-// bytes Qt still holds are written, then the sending side is shut down (the
-// peer reads everything, then the end of the stream), and what the peer
-// still sends is read and dropped until it closes too (a stream closed with
-// unread bytes ends in a reset, which may discard data still in flight).
-// The socket deletes itself when the peer has closed, on an error, or at
-// the latest after kCloseTimeoutMs; until then the application object owns
-// it. Nothing here reaches the core.
-void CloseGracefully(QTcpSocket* socket)
+// bytes Qt still holds are written (at once, not held back for a small
+// segment), then the sending side is shut down (the peer reads everything,
+// then the end of the stream), and what the peer still sends is read and
+// dropped until it closes too. The socket deletes itself when the peer has
+// closed, on an error, or at the latest after kCloseTimeoutMs; until then
+// the application object owns it. Nothing here reaches the core.
+void CloseGracefully(QtTcpStream* socket)
 {
     socket->setParent(QCoreApplication::instance());
     const auto drop = [socket] {
@@ -34,6 +56,7 @@ void CloseGracefully(QTcpSocket* socket)
         drop();  // nothing was accepted for sending before the connection was up
         return;
     }
+    socket->closing = true;
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, socket, drop);
@@ -46,6 +69,7 @@ void CloseGracefully(QTcpSocket* socket)
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, shutDownWhenWritten);
     timer->start(QtAsyncSocket::kCloseTimeoutMs);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->skip(socket->bytesAvailable());
     socket->flush();
     shutDownWhenWritten();
@@ -53,7 +77,7 @@ void CloseGracefully(QTcpSocket* socket)
 }  // namespace
 
 QtAsyncSocket::QtAsyncSocket(ISocketEvents& events)
-    : events_(events), socket_(new QTcpSocket)
+    : events_(events), socket_(new QtTcpStream)
 {
     // Each handler touches this object only before calling the core, which
     // may destroy it.

@@ -4,7 +4,7 @@
 
 #include "net/AsyncSocket.h"
 
-class QTcpSocket;
+class QtTcpStream;
 
 // The platform half of the core's CAsyncSocket on QTcpSocket, everything on
 // the GUI thread. Host names are resolved asynchronously by Qt, so the GUI
@@ -29,7 +29,7 @@ public:
 
 private:
     ISocketEvents& events_;
-    QTcpSocket* socket_;       // closed and deleted later (see the destructor)
+    QtTcpStream* socket_;      // closed and deleted later (see the destructor)
     bool connected_ = false;   // connect completed
     bool finished_ = false;    // connect failure, error or close already reported
 };

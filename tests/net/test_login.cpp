@@ -4,6 +4,10 @@
 
 #include <QtTest>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -82,6 +86,7 @@ private slots:
     void linesSentBeforeACloseAllLeave_data();
     void linesSentBeforeACloseAllLeave();
     void closeGivesUpOnAPeerThatNeverReads();
+    void closedSocketDeletedAtExitEndsTheStream();
 };
 
 QByteArrayList TestLogin::Serve(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int failStep,
@@ -518,13 +523,57 @@ void TestLogin::closeGivesUpOnAPeerThatNeverReads()
     QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), 20000);  // the web steps' sockets
     peer->setReadBufferSize(1);  // the server stops reading
     const std::string text(1024 * 1024, 'x');
-    for (int i = 0; i < 64; ++i)  // far more than the system buffers hold
+    for (int i = 0; i < 16; ++i)  // more than the system buffers of a peer that does not read
         QVERIFY(m.SendRoomMessage(0, 1, text, id));
     m.Clear();
     QVERIFY(m.Disconnect(id));
     QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
     QCOMPARE(ClosingSockets().size(), 1);  // still trying to deliver
     QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), QtAsyncSocket::kCloseTimeoutMs * 6);
+    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+}
+
+// Quitting: the application object deletes the closing sockets at exit,
+// with no event loop left to finish them, before their peers have closed
+// and with input the client never read. The server still reads every byte
+// sent, then an orderly end of the stream.
+void TestLogin::closedSocketDeletedAtExitEndsTheStream()
+{
+    ScriptedServer web, chat;
+    RecordingManager m;
+    const int id = m.CreateConnection();
+    QTcpSocket* peer = LogIn(web, chat, m, id);
+    QVERIFY(peer);
+    QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), 20000);  // the web steps' sockets
+    // The server's end, read by hand from here on.
+    const int fd = ::dup(static_cast<int>(peer->socketDescriptor()));
+    QVERIFY(fd >= 0);
+    peer->abort();
+    const char input[] = "70\tk\t1\tTiti\t0103salut\n85\t1\tk\n";
+    QCOMPARE(::send(fd, input, sizeof input - 1, 0), ssize_t(sizeof input - 1));
+    m.Clear();
+
+    QVERIFY(m.ClosePrivate("k1", id));
+    QVERIFY(m.ClosePrivate("k2", id));
+    QVERIFY(m.Disconnect(id));
+    qDeleteAll(ClosingSockets());
+
+    QByteArray got;
+    int end = -1;  // 0: end of stream, else the error
+    for (int waits = 0; end < 0 && waits < 100; ++waits) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            got.append(buffer, n);
+        else
+            end = n == 0 ? 0 : errno;
+    }
+    ::close(fd);
+    QCOMPARE(got, QByteArray("19\t1\tk1\n19\t1\tk2\n"));
+    QCOMPARE(end, 0);
     QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
 }
 
