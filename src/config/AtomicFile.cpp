@@ -137,6 +137,12 @@ bool AtomicFile::Write(const std::string& name, const std::string& data)
     std::string directory, base;
     Split(fileName, directory, base);
     RemoveStaleTemporaries(directory, base);
+    if (fileName != name) {
+        // Earlier saves that replaced a dangling link left theirs beside it.
+        std::string linkDirectory, linkBase;
+        Split(name, linkDirectory, linkBase);
+        RemoveStaleTemporaries(linkDirectory, linkBase);
+    }
 
     struct stat old {};
     const bool exists = ::stat(fileName.c_str(), &old) == 0;

@@ -16,7 +16,7 @@ public:
     //  - a symbolic link, even a dangling one, is followed: the file it
     //    names is the one written, and the link stays;
     //  - temporary files that earlier saves of other processes left beside
-    //    the file are removed (see RemoveStaleTemporaries);
+    //    the file (or beside the link) are removed (RemoveStaleTemporaries);
     //  - an existing file this user may not write is left alone (false).
     // The new file keeps the old one's permission bits, and its owner where
     // the user may set it. On any failure the file is as it was, the

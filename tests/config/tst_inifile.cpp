@@ -458,6 +458,12 @@ void IniFileTest::saveThroughDanglingLinksWritesTheirTarget()
     QCOMPARE(ReadBytes(file("real/Config.ini")), QByteArray("[A]\r\nk=v\r\n\r\n"));
     QCOMPARE(FilesIn(file("real")), QStringList{"Config.ini"});
 
+    // Leftovers of earlier saves beside the link go too.
+    const QString leftover = QString::fromStdString("Config.ini.tmp-" + std::to_string(FinishedProcess()) + "-0");
+    QVERIFY(WriteBytes(file(leftover.toLatin1().constData()), "Password=0123ABCD"));
+    QVERIFY(ini.Save(Path(file("Config.ini"))));
+    QVERIFY(!QFileInfo::exists(file(leftover.toLatin1().constData())));
+
     // A loop of links names no file: nothing is written.
     QCOMPARE(::symlink("loop2", Path(file("loop1")).c_str()), 0);
     QCOMPARE(::symlink("loop1", Path(file("loop2")).c_str()), 0);
