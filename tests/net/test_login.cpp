@@ -43,6 +43,15 @@ QList<QTcpSocket*> ClosingSockets()
     return QCoreApplication::instance()->findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// A connection logged in over loopback (TestLogin::LogIn): its servers,
+// its table, and the chat server's side of the connection.
+struct LoggedIn {
+    ScriptedServer web, chat;
+    RecordingManager m;
+    int id = m.CreateConnection();
+    QTcpSocket* peer = nullptr;
+};
+
 bool HasError(const RecordingManager& m)
 {
     for (const auto& e : m.events)
@@ -69,7 +78,7 @@ private:
     // Returns the four requests and the greeting as the servers received them.
     QByteArrayList Serve(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int failStep,
                          const QByteArray& answer, bool close);
-    QTcpSocket* LogIn(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int id);
+    bool LogIn(LoggedIn& c);
 
 private slots:
     void initTestCase() { QtSocketFactory::Install(); }
@@ -440,20 +449,21 @@ void TestLogin::tinyproxyRefusesTunnel()
     QVERIFY(!chat.Next(100));
 }
 
-// Logs connection id of m in through web and chat; the chat server's side
-// of the connection in state 15, or null.
-QTcpSocket* TestLogin::LogIn(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int id)
+// Logs c's connection in through its web and chat servers, up to state 15
+// with no other socket of the client left; false when that fails.
+bool TestLogin::LogIn(LoggedIn& c)
 {
-    if (!m.Connect(TestParams(web.Address(), chat.Address()), id) || Serve(web, chat, m, 5, {}, false).size() != 4)
-        return nullptr;
-    QTcpSocket* peer = chat.Next();
-    if (!peer || !QTest::qWaitFor([&] { return m.GetState(id) == StateChatGreeting; }, 5000))
-        return nullptr;
-    ScriptedServer::Write(peer, "100\tBienvenue\n");
-    if (ScriptedServer::ReadUntil(peer, "\n") != "0\t0\tT-777\n" ||
-        !QTest::qWaitFor([&] { return m.GetState(id) == StateConnected; }, 5000))
-        return nullptr;
-    return peer;
+    RecordingManager& m = c.m;
+    if (!m.Connect(TestParams(c.web.Address(), c.chat.Address()), c.id) ||
+        Serve(c.web, c.chat, m, 5, {}, false).size() != 4)
+        return false;
+    c.peer = c.chat.Next();
+    if (!c.peer || !QTest::qWaitFor([&] { return m.GetState(c.id) == StateChatGreeting; }, 5000))
+        return false;
+    ScriptedServer::Write(c.peer, "100\tBienvenue\n");
+    return ScriptedServer::ReadUntil(c.peer, "\n") == "0\t0\tT-777\n" &&
+           QTest::qWaitFor([&] { return m.GetState(c.id) == StateConnected; }, 5000) &&
+           QTest::qWaitFor([] { return ClosingSockets().isEmpty(); }, 20000);  // the web steps' sockets
 }
 
 void TestLogin::linesSentBeforeACloseAllLeave_data()
@@ -472,11 +482,11 @@ void TestLogin::linesSentBeforeACloseAllLeave()
 {
     QFETCH(int, bulkLines);
     QFETCH(bool, unreadInput);
-    ScriptedServer web, chat;
-    RecordingManager m;
-    const int id = m.CreateConnection();
-    QTcpSocket* peer = LogIn(web, chat, m, id);
-    QVERIFY(peer);
+    LoggedIn c;
+    QVERIFY(LogIn(c));
+    RecordingManager& m = c.m;
+    const int id = c.id;
+    QTcpSocket* peer = c.peer;
     if (unreadInput)
         ScriptedServer::Write(peer, "70\tk\t1\tTiti\t0103salut\n85\t1\tk\n");
     m.Clear();
@@ -515,22 +525,18 @@ void TestLogin::linesSentBeforeACloseAllLeave()
 // what it holds) for ever; the close itself returns at once.
 void TestLogin::closeGivesUpOnAPeerThatNeverReads()
 {
-    ScriptedServer web, chat;
-    RecordingManager m;
-    const int id = m.CreateConnection();
-    QTcpSocket* peer = LogIn(web, chat, m, id);
-    QVERIFY(peer);
-    QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), 20000);  // the web steps' sockets
-    peer->setReadBufferSize(1);  // the server stops reading
+    LoggedIn c;
+    QVERIFY(LogIn(c));
+    c.peer->setReadBufferSize(1);  // the server stops reading
     const std::string text(1024 * 1024, 'x');
     for (int i = 0; i < 16; ++i)  // more than the system buffers of a peer that does not read
-        QVERIFY(m.SendRoomMessage(0, 1, text, id));
-    m.Clear();
-    QVERIFY(m.Disconnect(id));
-    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+        QVERIFY(c.m.SendRoomMessage(0, 1, text, c.id));
+    c.m.Clear();
+    QVERIFY(c.m.Disconnect(c.id));
+    QCOMPARE(ToList(c.m.events), (QByteArrayList{"State 15->0", "Error 0"}));
     QCOMPARE(ClosingSockets().size(), 1);  // still trying to deliver
     QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), QtAsyncSocket::kCloseTimeoutMs * 6);
-    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+    QCOMPARE(ToList(c.m.events), (QByteArrayList{"State 15->0", "Error 0"}));
 }
 
 // Quitting: the application object deletes the closing sockets at exit,
@@ -539,23 +545,19 @@ void TestLogin::closeGivesUpOnAPeerThatNeverReads()
 // sent, then an orderly end of the stream.
 void TestLogin::closedSocketDeletedAtExitEndsTheStream()
 {
-    ScriptedServer web, chat;
-    RecordingManager m;
-    const int id = m.CreateConnection();
-    QTcpSocket* peer = LogIn(web, chat, m, id);
-    QVERIFY(peer);
-    QTRY_VERIFY_WITH_TIMEOUT(ClosingSockets().isEmpty(), 20000);  // the web steps' sockets
+    LoggedIn c;
+    QVERIFY(LogIn(c));
     // The server's end, read by hand from here on.
-    const int fd = ::dup(static_cast<int>(peer->socketDescriptor()));
+    const int fd = ::dup(static_cast<int>(c.peer->socketDescriptor()));
     QVERIFY(fd >= 0);
-    peer->abort();
+    c.peer->abort();
     const char input[] = "70\tk\t1\tTiti\t0103salut\n85\t1\tk\n";
     QCOMPARE(::send(fd, input, sizeof input - 1, 0), ssize_t(sizeof input - 1));
-    m.Clear();
+    c.m.Clear();
 
-    QVERIFY(m.ClosePrivate("k1", id));
-    QVERIFY(m.ClosePrivate("k2", id));
-    QVERIFY(m.Disconnect(id));
+    QVERIFY(c.m.ClosePrivate("k1", c.id));
+    QVERIFY(c.m.ClosePrivate("k2", c.id));
+    QVERIFY(c.m.Disconnect(c.id));
     qDeleteAll(ClosingSockets());
 
     QByteArray got;
@@ -574,7 +576,7 @@ void TestLogin::closedSocketDeletedAtExitEndsTheStream()
     ::close(fd);
     QCOMPARE(got, QByteArray("19\t1\tk1\n19\t1\tk2\n"));
     QCOMPARE(end, 0);
-    QCOMPARE(ToList(m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+    QCOMPARE(ToList(c.m.events), (QByteArrayList{"State 15->0", "Error 0"}));
 }
 
 QTEST_MAIN(TestLogin)
