@@ -3,7 +3,7 @@
 // clearing and dropping the oldest text, and where the view stays while
 // lines come and go.
 #include "app/MainFrame.h"
-#include "ChatTextProbe.h"
+#include "TopOfView.h"
 #include "chat/ChatRichEdit.h"
 
 #include <QScrollBar>

@@ -3,7 +3,7 @@
 // the main window, for a room window numbered 1025 that has no live
 // connection (its requests to the server go nowhere here; the end-to-end
 // tests follow them onto the wire).
-#include "ChatTextProbe.h"
+#include "TopOfView.h"
 #include "app/SessionFrame.h"
 #include "net/RecordingManager.h"
 #include "support/ListTexts.h"
