@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
         return 1;
     auto* frame = qobject_cast<CSessionFrame*>(app.MainWindow());
     std::printf("room text, %d lines of 60 characters, cap %zu lines (oldest %zu dropped at once)\n", lines,
-                CVuroSalonDoc::kMaxLines, CVuroSalonDoc::kTrimLines);
+                kMaxChatLines, kTrimChatLines);
     Report("plain", lines, Run(*frame, 1025, lines, false));
     Report("mix", lines, Run(*frame, 1026, lines, true));
     return 0;

@@ -79,13 +79,49 @@ CChatRichEdit::CChatRichEdit(QWidget* parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { FollowEnd(); });
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { FollowEnd(); });
+    // Wherever the view is left decides: at the end it follows new lines,
+    // anywhere else it stays on its text.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_followEnd = value >= bar->maximum(); });
+}
+
+CChatRichEdit::EditBatch::EditBatch(CChatRichEdit& edit)
+    : m_edit(edit),
+      m_batch(edit.document())
+{
+    if (edit.m_batchDepth++ == 0 && !edit.m_followEnd) {
+        m_top = edit.cursorForPosition(QPoint(0, 0));
+        m_topY = edit.cursorRect(m_top).top();
+    }
+    m_batch.beginEditBlock();
+}
+
+CChatRichEdit::EditBatch::~EditBatch()
+{
+    m_batch.endEditBlock();
+    if (--m_edit.m_batchDepth > 0)
+        return;
+    m_edit.m_rememberedLine = -1;
+    if (m_edit.m_followEnd) {
+        m_edit.FollowEnd();
+    } else if (!m_top.isNull()) {
+        // The cursor has moved with its character through the edits: put
+        // that character back where the user saw it.
+        QScrollBar* bar = m_edit.verticalScrollBar();
+        bar->setValue(bar->value() + m_edit.cursorRect(m_top).top() - m_topY);
+    }
 }
 
 int CChatRichEdit::DisplayedLength(const std::string& text)
 {
     const QString chars = Displayed(text);
     return int(chars.size() - chars.count(kDropped));
+}
+
+int CChatRichEdit::PrefixLength(const ChatLine& line)
+{
+    return line.senderPseudo.empty() ? 0 : DisplayedLength(line.senderPseudo) + 2;
 }
 
 int CChatRichEdit::ModeTwips(int mode)
@@ -131,19 +167,21 @@ void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool b
 
 void CChatRichEdit::AppendLine(const std::string& text, int colour, int mode, bool bold)
 {
-    const QScrollBar* bar = verticalScrollBar();
-    m_followEnd = bar->value() >= bar->maximum();
+    // Text added below the view leaves it where it is.
     Append(text + "\r\n", colour, mode, bold);
-    if (m_followEnd)
-        FollowEnd();
-    else
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    FollowEnd();
 }
 
 void CChatRichEdit::FollowEnd()
 {
     if (m_followEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CChatRichEdit::ScrollToEnd()
+{
+    m_followEnd = true;
+    FollowEnd();
 }
 
 void CChatRichEdit::ColourRange(int first, int last, int colour)
@@ -159,6 +197,16 @@ void CChatRichEdit::ColourRange(int first, int last, int colour)
     QTextCharFormat format;
     format.setForeground(CMainFrame::ChatColor(colour));
     cursor.mergeCharFormat(format);
+}
+
+void CChatRichEdit::RecolourPseudonyms(const ChatLineRefs& lines)
+{
+    if (lines.empty())
+        return;
+    EditBatch batch(*this);
+    for (const ChatLine* line : lines)
+        if (line && !line->senderPseudo.empty())
+            ColourRange(line->start, line->start + PrefixLength(*line), line->category);
 }
 
 void CChatRichEdit::Clear()
@@ -182,16 +230,10 @@ void CChatRichEdit::RemoveHead(int count)
     count = qBound(0, count, TextLength());
     if (count == 0)
         return;
-    QScrollBar* bar = verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
+    EditBatch batch(*this);
     QTextCursor cursor(document());
-    cursor.beginEditBlock();
     cursor.setPosition(count, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    cursor.endEditBlock();
-    m_rememberedLine = -1;
-    if (atEnd)
-        bar->setValue(bar->maximum());
 }
 
 void CChatRichEdit::InsertAt(int position, const std::string& text, int colour, int mode, bool bold)
@@ -204,10 +246,8 @@ void CChatRichEdit::InsertAt(int position, const std::string& text, int colour, 
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     format.setForeground(CMainFrame::ChatColor(colour == kRainbow ? 0 : colour));
     format.setFontPointSize(PointSize(ModeTwips(mode == kWave ? 0 : mode)));
-    cursor.beginEditBlock();
+    EditBatch batch(*this);
     Insert(cursor, Displayed(text), format);
-    cursor.endEditBlock();
-    m_rememberedLine = -1;
 }
 
 void CChatRichEdit::RemoveAt(int position, int count)
@@ -220,8 +260,8 @@ void CChatRichEdit::RemoveAt(int position, int count)
     QTextCursor cursor(document());
     cursor.setPosition(position);
     cursor.setPosition(position + count, QTextCursor::KeepAnchor);
+    EditBatch batch(*this);
     cursor.removeSelectedText();
-    m_rememberedLine = -1;
 }
 
 int CChatRichEdit::PositionAt(const QPoint& viewportPoint) const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "chat/ChatLine.h"
 #include "controls/InfoTip.h"
 
 #include <QBasicTimer>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <string>
+#include <vector>
 
 // The read-only text of a chat window. It appends Windows-1252 text in the
 // chat palette's colours, in sizes that stand for the speaking modes, with
@@ -16,19 +19,45 @@
 //
 // Character positions count every character once and every line break once,
 // so a "\r\n" that ends a line is one position.
+//
+// At the end of the text the view follows new lines; scrolled up, it stays
+// on the text the user reads, whatever is added or removed around it.
 class CChatRichEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit CChatRichEdit(QWidget* parent = nullptr);
 
+    // Edits made while one of these is alive are one change of the text,
+    // laid out once; the view then stays on the same text or, at the end,
+    // follows it.
+    class EditBatch {
+    public:
+        explicit EditBatch(CChatRichEdit& edit);
+        ~EditBatch();
+        EditBatch(const EditBatch&) = delete;
+        EditBatch& operator=(const EditBatch&) = delete;
+
+    private:
+        CChatRichEdit& m_edit;
+        QTextCursor m_batch;
+        QTextCursor m_top; // the character at the top of the view
+        int m_topY = 0;    // and where it was shown
+    };
+
     // Appends text at the end: colour is a palette index (11 the rainbow),
     // mode a speaking mode (3 the wave). The rainbow and the wave format the
     // first 4 096 characters one by one; the rest keeps the last format.
     void Append(const std::string& text, int colour, int mode, bool bold);
-    // Append with "\r\n" after the text, then follows the new line.
+    // Append with "\r\n" after the text; a view at the end follows the new line.
     void AppendLine(const std::string& text, int colour, int mode, bool bold);
     // Gives the characters from first up to (not including) last the palette colour.
     void ColourRange(int first, int last, int colour);
+    // Gives each line's pseudonym and its "> " the colour of the line's
+    // category, all in one edit.
+    void RecolourPseudonyms(const ChatLineRefs& lines);
+    // Back to the end of the text, following new lines from there.
+    void ScrollToEnd();
+    bool FollowsEnd() const { return m_followEnd; }
     // Erases the whole text.
     void Clear();
     // The number of characters of the text: where the next line starts.
@@ -43,6 +72,8 @@ public:
 
     // The number of characters a text takes once shown.
     static int DisplayedLength(const std::string& text);
+    // What comes before a line's text: its pseudonym and "> ", or nothing for a notice.
+    static int PrefixLength(const ChatLine& line);
 
     // The character height of a speaking mode, in twips; the wave's cycle.
     static int ModeTwips(int mode);
@@ -72,5 +103,6 @@ private:
     int m_rememberedLine = -1;
     bool m_tracking = true;
     bool m_followEnd = true;
+    int m_batchDepth = 0;
     QBasicTimer m_tipTimer;
 };

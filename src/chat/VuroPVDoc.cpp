@@ -45,6 +45,8 @@ CChatFrame* CVuroPVDoc::Frame() const
 
 void CVuroPVDoc::OnUserInfo(const ChatUser& user)
 {
+    // A record comes when the dialogue (re)opens on a live connection.
+    m_refusalShown = false;
     if (!m_partner.pseudo.empty()) {
         // Records of code 82 carry no pseudonym: the one shown stays.
         ChatUser record = user;
@@ -52,10 +54,17 @@ void CVuroPVDoc::OnUserInfo(const ChatUser& user)
         m_partner = record;
         if (m_partnerInfo == 0) {
             m_partnerInfo = 1;
-            for (ChatLine& line : m_lines)
-                if (!line.senderPseudo.empty())
-                    line.category = PrivateCategory(line.highlight ? m_own : m_partner);
-            UpdateAllViews(nullptr, PvLinesRecoloured, &m_lines);
+            ChatLineRefs changed;
+            for (ChatLine& line : m_lines) {
+                if (line.senderPseudo.empty())
+                    continue;
+                const int category = PrivateCategory(line.highlight ? m_own : m_partner);
+                if (category != line.category) {
+                    line.category = category;
+                    changed.push_back(&line);
+                }
+            }
+            UpdateAllViews(nullptr, PvLinesRecoloured, static_cast<const ChatLineRefs*>(&changed));
         }
     } else {
         m_partner = user;
@@ -67,6 +76,8 @@ void CVuroPVDoc::AddLine(ChatLine line)
 {
     m_lines.push_back(std::move(line));
     UpdateAllViews(nullptr, LineAdded, &m_lines);
+    if (const int cut = TrimOldestLines(m_lines))
+        UpdateAllViews(nullptr, LinesTrimmed, cut);
 }
 
 void CVuroPVDoc::OnPrivateMessage(bool isCode73, int mode, int colour, const std::string& text)
@@ -81,9 +92,8 @@ void CVuroPVDoc::OnPrivateMessage(bool isCode73, int mode, int colour, const std
     line.mode = mode;
     line.highlight = isCode73 ? 1 : 0;
     line.time = std::chrono::system_clock::now();
-    m_lines.push_back(std::move(line));
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr, LineAdded, &m_lines);
+    AddLine(std::move(line));
 }
 
 void CVuroPVDoc::OnAutoReply(int mode, int colour, const std::string& text, const std::string& replyText)
@@ -115,10 +125,18 @@ void CVuroPVDoc::AddNotice(const std::string& text, bool highlight)
     AddLine(std::move(line));
 }
 
-void CVuroPVDoc::SendPrivateMessage(int mode, int colour, const std::string& text)
+bool CVuroPVDoc::SendPrivateMessage(int mode, int colour, const std::string& text)
 {
-    if (CChatFrame* frame = Frame())
-        frame->SendPrivateMessage(m_partner.key, mode, colour, text, GetWindowNumber());
+    CChatFrame* frame = Frame();
+    if (frame && frame->SendPrivateMessage(m_partner.key, mode, colour, text, GetWindowNumber())) {
+        m_refusalShown = false;
+        return true;
+    }
+    if (!m_refusalShown) {
+        m_refusalShown = true;
+        AddNotice(CVuroSalonDoc::NotConnectedText(), true);
+    }
+    return false;
 }
 
 void CVuroPVDoc::ToggleIgnorePeer()

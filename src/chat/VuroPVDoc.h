@@ -24,8 +24,9 @@ class CVuroPVDoc : public CVuroClient3Doc {
 public:
     enum Hint {
         LineAdded = 1,         // arg: ChatLineList*; show its last line
-        PvLinesRecoloured = 2, // arg: ChatLineList*
+        PvLinesRecoloured = 2, // arg: const ChatLineRefs*, the lines whose category changed
         TimesToggled = 3,      // arg: ChatLineList*; add or remove every stamp
+        LinesTrimmed = 4,      // arg: int, the number of characters the oldest lines took
     };
 
     CVuroPVDoc();
@@ -39,7 +40,9 @@ public:
     void OnPrivateRefused();
 
     // --- From the view ------------------------------------------------------
-    void SendPrivateMessage(int mode, int colour, const std::string& text);
+    // False when the connection refuses it (not connected); the window then
+    // says so, once until a message goes through or the partner is heard of.
+    bool SendPrivateMessage(int mode, int colour, const std::string& text);
     void ToggleIgnorePeer();
     void ToggleTimes();
     // 1 add to friends, 3 mail, 4 profile: with the partner's pseudonym.
@@ -66,4 +69,5 @@ private:
     ChatUser m_own;
     ChatLineList m_lines;
     int m_partnerInfo = 0;
+    bool m_refusalShown = false; // the window told of a refused message already
 };

@@ -27,12 +27,6 @@ ChatLineList* LinesOf(const framework::HintArg& arg)
     return lines ? *lines : nullptr;
 }
 
-// What comes before a line's text and its stamp: the pseudonym and "> ".
-int PrefixLength(const ChatLine& line)
-{
-    return line.senderPseudo.empty() ? 0 : CChatRichEdit::DisplayedLength(line.senderPseudo) + 2;
-}
-
 } // namespace
 
 CVuroPVView::CVuroPVView(framework::Document* document)
@@ -149,6 +143,10 @@ void CVuroPVView::OnUpdate(framework::FormView*, int hint, const framework::Hint
     case CVuroPVDoc::TimesToggled:
         ToggleStamps(arg);
         break;
+    case CVuroPVDoc::LinesTrimmed:
+        if (const auto* count = std::any_cast<int>(&arg))
+            m_text->RemoveHead(*count);
+        break;
     default:
         break;
     }
@@ -171,12 +169,8 @@ void CVuroPVView::ShowLastLine(const framework::HintArg& arg)
 
 void CVuroPVView::Recolour(const framework::HintArg& arg)
 {
-    const ChatLineList* lines = LinesOf(arg);
-    if (!lines)
-        return;
-    for (const ChatLine& line : *lines)
-        if (!line.senderPseudo.empty())
-            m_text->ColourRange(line.start, line.start + PrefixLength(line), line.category);
+    if (const auto* lines = std::any_cast<const ChatLineRefs*>(&arg); lines && *lines)
+        m_text->RecolourPseudonyms(**lines);
 }
 
 void CVuroPVView::ToggleStamps(const framework::HintArg& arg)
@@ -185,17 +179,18 @@ void CVuroPVView::ToggleStamps(const framework::HintArg& arg)
     if (!lines)
         return;
     // Every line before this one has gained or lost a stamp already: its
-    // start moves by all of them.
+    // start moves by all of them. All stamps come or go in one edit.
+    const CChatRichEdit::EditBatch batch(*m_text);
     int total = 0;
     for (ChatLine& line : *lines) {
         const std::string stamp = TimeStamp(line.time);
         const int length = CChatRichEdit::DisplayedLength(stamp);
         if (m_showTimes) {
             line.start += total;
-            m_text->InsertAt(line.start + PrefixLength(line), stamp, 0, 1, line.highlight != 0);
+            m_text->InsertAt(line.start + CChatRichEdit::PrefixLength(line), stamp, 0, 1, line.highlight != 0);
         } else {
             line.start -= total;
-            m_text->RemoveAt(line.start + PrefixLength(line), length);
+            m_text->RemoveAt(line.start + CChatRichEdit::PrefixLength(line), length);
         }
         total += length;
     }
@@ -208,10 +203,13 @@ void CVuroPVView::OnSend()
     const QString text = m_input->text();
     if (text.isEmpty())
         return;
-    if (CVuroPVDoc* dialogue = GetDocument())
-        dialogue->SendPrivateMessage(m_mode->currentIndex(), m_colour->currentIndex(),
-                                     WithoutSeparators(framework::ToCp1252(text)));
+    CVuroPVDoc* dialogue = GetDocument();
+    // A message that cannot leave stays in the input line for a later try.
+    if (!dialogue || !dialogue->SendPrivateMessage(m_mode->currentIndex(), m_colour->currentIndex(),
+                                                   WithoutSeparators(framework::ToCp1252(text))))
+        return;
     m_input->clear();
+    m_text->ScrollToEnd();
 }
 
 void CVuroPVView::OnIgnore()

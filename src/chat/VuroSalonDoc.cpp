@@ -6,6 +6,7 @@
 #include "framework/Prompts.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -108,6 +109,11 @@ std::string CVuroSalonDoc::StateText(int code)
     }
 }
 
+std::string CVuroSalonDoc::NotConnectedText()
+{
+    return Text("Vous n'êtes pas connecté(e) au chat.");
+}
+
 std::string CVuroSalonDoc::ErrorText(int code)
 {
     switch (code) {
@@ -151,19 +157,8 @@ void CVuroSalonDoc::AddLine(ChatLine line)
 {
     m_lines.push_back(std::move(line));
     UpdateAllViews(nullptr, LineAdded, &m_lines);
-    if (m_lines.size() > kMaxLines)
-        TrimLines();
-}
-
-void CVuroSalonDoc::TrimLines()
-{
-    // The view drops the same characters, so the starts of the lines kept
-    // still point at their text.
-    const int cut = m_lines[kTrimLines].start;
-    m_lines.erase(m_lines.begin(), m_lines.begin() + kTrimLines);
-    for (ChatLine& line : m_lines)
-        line.start -= cut;
-    UpdateAllViews(nullptr, LinesTrimmed, cut);
+    if (const int cut = TrimOldestLines(m_lines))
+        UpdateAllViews(nullptr, LinesTrimmed, cut);
 }
 
 const ChatLine* CVuroSalonDoc::LineAt(int position) const
@@ -180,6 +175,7 @@ const ChatLine* CVuroSalonDoc::LineAt(int position) const
 void CVuroSalonDoc::OnStateChanged(int code)
 {
     m_state = code;
+    m_refusalShown = false;
     std::string text = StateText(code);
     bool highlight = code == StateIdle || code == StateConnected || code < 0 || code > StateConnected;
     if (code == StateIdle) {
@@ -244,10 +240,23 @@ void CVuroSalonDoc::OnRoomMembers(std::vector<ChatUser> users)
     m_members = std::move(users);
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
-    for (ChatLine& line : m_lines)
-        if (!line.senderPseudo.empty())
-            line.category = CategoryOf(line.senderKey);
-    UpdateAllViews(nullptr, LinesRecoloured, static_cast<const ChatLineList*>(&m_lines));
+    // One look-up table for the whole text; the first member of a key counts,
+    // as in CategoryOf. Only the lines whose category changes are redrawn.
+    std::unordered_map<std::string, int> categories;
+    for (const ChatUser& member : m_members)
+        categories.emplace(member.key, MemberCategory(member, IsIgnored(member)));
+    ChatLineRefs changed;
+    for (ChatLine& line : m_lines) {
+        if (line.senderPseudo.empty())
+            continue;
+        const auto found = categories.find(line.senderKey);
+        const int category = found == categories.end() ? 5 : found->second;
+        if (category != line.category) {
+            line.category = category;
+            changed.push_back(&line);
+        }
+    }
+    UpdateAllViews(nullptr, LinesRecoloured, static_cast<const ChatLineRefs*>(&changed));
 }
 
 void CVuroSalonDoc::OnMemberJoined(const ChatUser& user)
@@ -430,11 +439,19 @@ void CVuroSalonDoc::Disconnect()
 
 // --- Requests of the room view -------------------------------------------------
 
-void CVuroSalonDoc::SendRoomMessage(int mode, int colour, const std::string& text)
+bool CVuroSalonDoc::SendRoomMessage(int mode, int colour, const std::string& text)
 {
     // The message comes back from the server: nothing is added here.
-    if (CChatFrame* frame = Frame())
-        frame->SendRoomMessage(mode, colour, text, GetWindowNumber());
+    CChatFrame* frame = Frame();
+    if (frame && frame->SendRoomMessage(mode, colour, text, GetWindowNumber())) {
+        m_refusalShown = false;
+        return true;
+    }
+    if (!m_refusalShown) {
+        m_refusalShown = true;
+        AddNotice(NotConnectedText(), true);
+    }
+    return false;
 }
 
 void CVuroSalonDoc::ToggleIgnoreMember(const std::string& key)

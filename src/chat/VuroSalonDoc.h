@@ -33,15 +33,10 @@ public:
         MemberRemoved = 4,   // arg: const ChatUser*; sent before the record goes
         OwnFlagsChanged = 5, // no arg
         TextCleared = 6,     // no arg
-        LinesRecoloured = 7, // arg: const ChatLineList*
+        LinesRecoloured = 7, // arg: const ChatLineRefs*, the lines whose category changed
         AddressUser = 8,     // arg: const std::string* (the pseudonym)
         LinesTrimmed = 9,    // arg: int, the number of characters the oldest lines took
     };
-
-    // The line list keeps at most kMaxLines lines; beyond, the oldest
-    // kTrimLines go in one step, from the view's text as well.
-    static constexpr std::size_t kMaxLines = 5000;
-    static constexpr std::size_t kTrimLines = 500;
 
     CVuroSalonDoc();
     ~CVuroSalonDoc() override;
@@ -76,7 +71,9 @@ public:
     void Disconnect();
 
     // --- Requests of the room view -----------------------------------------
-    void SendRoomMessage(int mode, int colour, const std::string& text);
+    // False when the connection refuses it (not connected); the window then
+    // says so, once until a message goes through or the state changes.
+    bool SendRoomMessage(int mode, int colour, const std::string& text);
     void ToggleIgnoreMember(const std::string& key);
     void ToggleIgnore(const ChatUser& user);
     void OpenMemberDialogue(const std::string& key);
@@ -108,12 +105,13 @@ public:
     // The texts of the progress console and of the connection errors.
     static std::string StateText(int code);
     static std::string ErrorText(int code);
+    // What a window says when a message cannot leave.
+    static std::string NotConnectedText();
 
 private:
     CChatFrame* Frame() const;
     const ChatUser* FindMember(const std::string& key) const;
     void AddLine(ChatLine line);
-    void TrimLines();
     void FillTip(const ChatUser& member, InfoTipText& tip) const;
 
     SessionParams m_params;
@@ -124,4 +122,5 @@ private:
     RoomInfo m_room;
     int m_roomChosen = 0;
     int m_state = StateIdle;
+    bool m_refusalShown = false; // the console told of a refused message already
 };

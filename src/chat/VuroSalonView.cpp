@@ -179,10 +179,8 @@ void CVuroSalonView::OnUpdate(framework::FormView*, int hint, const framework::H
         m_text->Clear();
         break;
     case CVuroSalonDoc::LinesRecoloured:
-        for (const ChatLine& line : room->Lines())
-            if (!line.senderPseudo.empty())
-                m_text->ColourRange(line.start, line.start + CChatRichEdit::DisplayedLength(line.senderPseudo) + 2,
-                                    line.category);
+        if (const auto* lines = std::any_cast<const ChatLineRefs*>(&arg); lines && *lines)
+            m_text->RecolourPseudonyms(**lines);
         break;
     case CVuroSalonDoc::AddressUser:
         if (const auto* pseudo = std::any_cast<const std::string*>(&arg); pseudo && *pseudo)
@@ -304,10 +302,13 @@ void CVuroSalonView::OnSend()
     const QString text = m_input->text();
     if (text.isEmpty())
         return;
-    if (CVuroSalonDoc* room = GetDocument())
-        room->SendRoomMessage(m_mode->currentIndex(), m_colour->currentIndex(),
-                              WithoutSeparators(framework::ToCp1252(text)));
+    CVuroSalonDoc* room = GetDocument();
+    // A message that cannot leave stays in the input line for a later try.
+    if (!room || !room->SendRoomMessage(m_mode->currentIndex(), m_colour->currentIndex(),
+                                        WithoutSeparators(framework::ToCp1252(text))))
+        return;
     m_input->clear();
+    m_text->ScrollToEnd();
 }
 
 void CVuroSalonView::OnSelChangeMembers()

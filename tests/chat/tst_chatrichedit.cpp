@@ -1,13 +1,19 @@
 // The chat text control: what each appended line looks like character by
 // character (colour, size, weight), line lengths and positions, recolouring,
-// clearing and dropping the oldest text.
+// clearing and dropping the oldest text, and where the view stays while
+// lines come and go.
 #include "app/MainFrame.h"
+#include "TopOfView.h"
 #include "chat/ChatRichEdit.h"
 
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -23,6 +29,11 @@ QTextCharFormat FormatAt(const QTextDocument* document, int position)
     cursor.setPosition(position);
     cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
     return cursor.charFormat();
+}
+
+int DisplayedLength(const char* text)
+{
+    return CChatRichEdit::DisplayedLength(text);
 }
 
 int Twips(const QTextCharFormat& format)
@@ -49,7 +60,20 @@ QStringList Formats(const CChatRichEdit& edit, int first, int last)
     return out;
 }
 
+// A shown text of "ligne 0" to "ligne <count - 1>", one line each.
+void Fill(CChatRichEdit& edit, int count)
+{
+    edit.resize(320, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    for (int i = 0; i < count; ++i)
+        edit.AppendLine("ligne " + std::to_string(i), i % 12, i % 4, i % 5 == 0);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::function<void(CChatRichEdit&)>)
 
 class TestChatRichEdit : public QObject {
     Q_OBJECT
@@ -156,6 +180,125 @@ private slots:
         QCOMPARE(edit.TextLength(), 3 * lineLength);
         edit.RemoveHead(1000);
         QCOMPARE(edit.TextLength(), 0);
+    }
+
+    void recolouringManyLinesIsOneEdit()
+    {
+        CChatRichEdit edit;
+        ChatLineList lines;
+        for (int i = 0; i < 50; ++i) {
+            ChatLine line;
+            line.senderPseudo = "P" + std::to_string(i);
+            line.category = 5;
+            line.start = edit.TextLength();
+            edit.Append(line.senderPseudo + "> ", line.category, 1, false);
+            edit.AppendLine("texte", 0, 1, false);
+            lines.push_back(line);
+        }
+        ChatLineRefs changed;
+        for (int i : {3, 20, 41}) {
+            lines[std::size_t(i)].category = 8;
+            changed.push_back(&lines[std::size_t(i)]);
+        }
+        QSignalSpy edits(edit.document(), &QTextDocument::contentsChange);
+        edit.RecolourPseudonyms(changed);
+        QCOMPARE(edits.size(), 1);
+        // The one change spans the recoloured lines and no more.
+        const int first = lines[3].start;
+        const int last = lines[41].start + CChatRichEdit::PrefixLength(lines[41]);
+        QCOMPARE(edits[0][0].toInt(), first);
+        QCOMPARE(edits[0][2].toInt(), last - first);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int expected = i == 3 || i == 20 || i == 41 ? 8 : 5;
+            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start)), expected);
+            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start + CChatRichEdit::PrefixLength(lines[i]) - 1)),
+                     expected);
+            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start + CChatRichEdit::PrefixLength(lines[i]))), 0);
+        }
+        edits.clear();
+        edit.RecolourPseudonyms({});
+        QCOMPARE(edits.size(), 0);
+    }
+
+    // Scrolled up, the view stays on the text it shows, whatever changes
+    // above or below it.
+    void viewStaysOnItsText_data()
+    {
+        QTest::addColumn<std::function<void(CChatRichEdit&)>>("change");
+        QTest::newRow("new lines") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
+            for (int i = 0; i < 30; ++i)
+                edit.AppendLine("nouvelle " + std::to_string(i), 11, 3, false);
+        });
+        QTest::newRow("the oldest lines go") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
+            edit.RemoveHead(DisplayedLength("ligne 0\n") * 10 + 90 * DisplayedLength("ligne 10\n"));
+        });
+        QTest::newRow("one old line goes") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
+            edit.RemoveHead(DisplayedLength("ligne 0\n"));
+        });
+        QTest::newRow("text inserted above, in one edit")
+            << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
+                   const CChatRichEdit::EditBatch batch(edit);
+                   for (int line = 40; line >= 0; --line)
+                       edit.InsertAt(edit.document()->findBlockByNumber(line).position(), "(12:00:00) ", 0, 1, false);
+               });
+        QTest::newRow("text removed above") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
+            for (int line = 40; line >= 0; line -= 2)
+                edit.RemoveAt(edit.document()->findBlockByNumber(line).position(), 2);
+        });
+    }
+
+    void viewStaysOnItsText()
+    {
+        QFETCH(std::function<void(CChatRichEdit&)>, change);
+        CChatRichEdit edit;
+        Fill(edit, 300);
+        QScrollBar* bar = edit.verticalScrollBar();
+        QVERIFY(AtEnd(edit));
+        bar->setValue(bar->maximum() / 2);
+        const TopOfView before = TopOf(edit);
+        QVERIFY(before.text.startsWith(QStringLiteral("ligne ")));
+        change(edit);
+        QCOMPARE(TopOf(edit), before);
+        QCoreApplication::processEvents(); // and once the text has settled
+        QCOMPARE(TopOf(edit), before);
+        QVERIFY(!edit.FollowsEnd());
+        // More lines keep it there too.
+        edit.AppendLine("encore", 0, 1, false);
+        QCoreApplication::processEvents();
+        QCOMPARE(TopOf(edit), before);
+    }
+
+    void atTheEndTheViewFollows()
+    {
+        CChatRichEdit edit;
+        Fill(edit, 100);
+        QVERIFY(AtEnd(edit));
+        edit.AppendLine("nouvelle", 0, 2, true);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(edit));
+        QCOMPARE(TopOf(edit).text.isEmpty(), false);
+        // Dropping the oldest lines keeps the end in view.
+        edit.RemoveHead(DisplayedLength("ligne 0\n") * 10);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(edit));
+
+        // Scrolled up by the user, then brought back to the end.
+        QScrollBar* bar = edit.verticalScrollBar();
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QVERIFY(!AtEnd(edit));
+        QVERIFY(!edit.FollowsEnd());
+        edit.ScrollToEnd();
+        QVERIFY(AtEnd(edit));
+        edit.AppendLine("derniere", 0, 1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(edit));
+        // Scrolled back down to the end by hand: following again.
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QVERIFY(!edit.FollowsEnd());
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        edit.AppendLine("apres", 0, 1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(edit));
     }
 };
 

@@ -3,7 +3,9 @@
 // the main window, for a room window numbered 1025 that has no live
 // connection (its requests to the server go nowhere here; the end-to-end
 // tests follow them onto the wire).
+#include "TopOfView.h"
 #include "app/SessionFrame.h"
+#include "net/RecordingManager.h"
 #include "support/ListTexts.h"
 #include "app/VuroClient3App.h"
 #include "chat/RoomRichEdit.h"
@@ -25,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QtTest>
@@ -58,6 +61,7 @@ std::string Cp(const char* utf8)
 class TestRoom : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeSocketFactory> m_sockets; // outlives the connections
     std::unique_ptr<CVuroClient3App> m_app;
     CSessionFrame* m_frame = nullptr;
     CVuroSalonDoc* m_doc = nullptr;
@@ -95,6 +99,16 @@ class TestRoom : public QObject {
         m_frame->OnStateChanged(14, 15, kRoom);
     }
 
+    // The room's own connection, logged in on in-memory sockets that record
+    // what it sends.
+    bool LogIn()
+    {
+        m_sockets = std::make_unique<FakeSocketFactory>();
+        CAsyncSocket::SetFactory(m_sockets.get());
+        CChatSessionManager* sessions = m_frame->GetSessionManager();
+        return sessions->CreateConnection() == kRoom && LoginInMemory(*sessions, *m_sockets, kRoom);
+    }
+
     // A left click on a character of the room's text.
     void ClickText(int position)
     {
@@ -126,6 +140,7 @@ private slots:
     {
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_sockets.reset();
     }
 
     void memberCategories_data()
@@ -408,6 +423,117 @@ private slots:
         QCOMPARE(ColourAt(start), CMainFrame::ChatColor(3));
     }
 
+    void newMemberListRecoloursOnlyWhatChangedInOneEdit()
+    {
+        Connected();
+        m_frame->OnRoomMembers({User("b1", "Nina", 0)}, kRoom);
+        for (int i = 0; i < 20; ++i) {
+            m_frame->OnRoomMessage(User("b1", "Nina", 0), 1, 0, "coucou", kRoom);
+            m_frame->OnRoomMessage(User("b2", "Toto", 1), 1, 0, "salut", kRoom);
+            m_frame->OnRoomMessage(User("b3", "Zoe", 0), 1, 0, "hello", kRoom);
+        }
+        m_frame->OnInformation("notice", kRoom);
+        auto linesOf = [&](const std::string& key) {
+            std::vector<const ChatLine*> lines;
+            for (const ChatLine& line : m_doc->Lines())
+                if (line.senderKey == key)
+                    lines.push_back(&line);
+            return lines;
+        };
+        QCOMPARE(ColourAt(linesOf("b2").front()->start), CMainFrame::ChatColor(5));
+
+        // Toto is a member now; Nina is as she was; Zoe is still unknown.
+        QSignalSpy edits(m_view->Text()->document(), &QTextDocument::contentsChange);
+        m_frame->OnRoomMembers({User("b1", "Nina", 0), User("b2", "Toto", 1)}, kRoom);
+        QCOMPARE(edits.size(), 1);
+        // The one change runs from Toto's first pseudonym to his last one.
+        const int first = linesOf("b2").front()->start;
+        const int last = linesOf("b2").back()->start + 6;
+        QCOMPARE(edits[0][0].toInt(), first);
+        QCOMPARE(edits[0][2].toInt(), last - first);
+        for (const auto& [key, category] : {std::pair{"b1", 3}, std::pair{"b2", 1}, std::pair{"b3", 5}})
+            for (const ChatLine* line : linesOf(key)) {
+                QCOMPARE(line->category, category);
+                QCOMPARE(ColourAt(line->start), CMainFrame::ChatColor(category));
+                QCOMPARE(ColourAt(line->start + int(line->senderPseudo.size()) + 1), CMainFrame::ChatColor(category));
+                QCOMPARE(ColourAt(line->start + int(line->senderPseudo.size()) + 2), CMainFrame::ChatColor(0));
+            }
+
+        // The same list again changes nothing at all.
+        edits.clear();
+        m_frame->OnRoomMembers({User("b1", "Nina", 0), User("b2", "Toto", 1)}, kRoom);
+        QCOMPARE(edits.size(), 0);
+    }
+
+    void aMessageThatCannotLeaveStaysTyped()
+    {
+        const QString notConnected = QStringLiteral("Vous n'êtes pas connecté(e) au chat.");
+        QLineEdit* input = m_view->Input();
+        auto* send = qobject_cast<QPushButton*>(m_view->Control(res::IDC_ROOM_SEND));
+        auto said = [&] {
+            return std::count_if(m_doc->Lines().begin(), m_doc->Lines().end(), [&](const ChatLine& line) {
+                return framework::FromCp1252(line.text) == notConnected;
+            });
+        };
+
+        // No connection yet: Enter keeps the text and the window says why, once.
+        input->setText(QStringLiteral("bonjour à tous"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(input->text(), QStringLiteral("bonjour à tous"));
+        QCOMPARE(LastLine(), notConnected);
+        QCOMPARE(m_doc->Lines().back().highlight, 1);
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QCOMPARE(said(), 1);
+        QCOMPARE(input->text(), QStringLiteral("bonjour à tous"));
+
+        // Logged in, the same line leaves and the input empties.
+        QVERIFY(LogIn());
+        m_sockets->sent.clear();
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(input->text().isEmpty());
+        QCOMPARE(QString::fromStdString(m_sockets->sent), QStringLiteral("70\t0100bonjour à tous\n"));
+
+        // Disconnected again: refused and said once more, once.
+        QVERIFY(m_frame->GetSessionManager()->Disconnect(kRoom));
+        QCOMPARE(m_doc->State(), 0);
+        input->setText(QStringLiteral("encore là ?"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(said(), 2);
+        QCOMPARE(LastLine(), notConnected);
+        QCOMPARE(input->text(), QStringLiteral("encore là ?"));
+    }
+
+    void theViewStaysWhereTheUserReads()
+    {
+        QVERIFY(LogIn());
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        for (int i = 0; i < 200; ++i)
+            m_frame->OnRoomMessage(User("b1", "Nina", 0), 1, i % 12, "ligne " + std::to_string(i), kRoom);
+        QCoreApplication::processEvents();
+        CRoomRichEdit* text = m_view->Text();
+        QVERIFY(AtEnd(*text));
+
+        // Scrolled up, new messages leave the view on its text.
+        QScrollBar* bar = text->verticalScrollBar();
+        bar->setValue(bar->maximum() / 3);
+        const TopOfView reading = TopOf(*text);
+        for (int i = 0; i < 5; ++i)
+            m_frame->OnRoomMessage(User("b2", "Toto", 1), 2, 11, "nouveau " + std::to_string(i), kRoom);
+        QCoreApplication::processEvents();
+        QCOMPARE(TopOf(*text), reading);
+
+        // Sending brings it back to the end, where it follows the echo.
+        m_view->Input()->setText(QStringLiteral("me revoilà"));
+        QTest::keyClick(m_view->Input(), Qt::Key_Return);
+        QVERIFY(m_view->Input()->text().isEmpty());
+        QVERIFY(AtEnd(*text));
+        m_frame->OnRoomMessage(User("u1", "Pierrot", 1), 1, 0, Cp("me revoilà"), kRoom);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(*text));
+    }
+
     void roomEnteredClearsTheText()
     {
         Connected();
@@ -569,16 +695,27 @@ private slots:
     void oldestLinesGoTogether()
     {
         Connected();
-        const std::size_t total = CVuroSalonDoc::kMaxLines + 1;
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        const std::size_t total = kMaxChatLines + 1;
         const std::size_t before = m_doc->Lines().size();
-        for (std::size_t i = before; i < total; ++i)
+        auto say = [&](std::size_t i) {
             m_frame->OnRoomMessage(User("k" + std::to_string(i), "P" + std::to_string(i), 1), i % 4, i % 12,
                                    "message " + std::to_string(i), kRoom);
-        QCOMPARE(m_doc->Lines().size(), total - CVuroSalonDoc::kTrimLines);
+        };
+        for (std::size_t i = before; i < total - 1; ++i)
+            say(i);
+        // The user reads lines that stay: the view keeps them in place.
+        QCoreApplication::processEvents();
+        CRoomRichEdit* text = m_view->Text();
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum() / 2);
+        const TopOfView reading = TopOf(*text);
+        say(total - 1);
+        QCOMPARE(m_doc->Lines().size(), total - kTrimChatLines);
+        QCOMPARE(TopOf(*text), reading);
         const ChatLine& first = m_doc->Lines().front();
         QCOMPARE(first.start, 0);
-        QCOMPARE(first.senderPseudo, "P" + std::to_string(CVuroSalonDoc::kTrimLines));
-        QVERIFY(m_view->Text()->toPlainText().startsWith(QStringLiteral("P%1> message").arg(CVuroSalonDoc::kTrimLines)));
+        QCOMPARE(first.senderPseudo, "P" + std::to_string(kTrimChatLines));
+        QVERIFY(m_view->Text()->toPlainText().startsWith(QStringLiteral("P%1> message").arg(kTrimChatLines)));
         // Every kept line is still found at its place in the shown text.
         const QString shown = m_view->Text()->toPlainText();
         for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2000), m_doc->Lines().size() - 1}) {

@@ -1,6 +1,7 @@
 // The private-dialogue window without a server: the category of a partner,
-// the time stamp, the one-time recolouring, the tips, and which room hears
-// of a dialogue that closes.
+// the time stamp, the one-time recolouring, the tips, stamps shown and
+// hidden, the cap on lines, a message that cannot leave, and which room
+// hears of a dialogue that closes.
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "chat/PrivateRichEdit.h"
@@ -14,9 +15,13 @@
 
 #include "res/Resource.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <ctime>
@@ -46,6 +51,11 @@ std::chrono::system_clock::time_point AtLocalTime(int hour, int minute, int seco
     local.tm_sec = second;
     local.tm_isdst = -1;
     return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+std::string Cp1252(const char* utf8)
+{
+    return framework::ToCp1252(QString::fromUtf8(utf8));
 }
 
 } // namespace
@@ -170,6 +180,109 @@ private slots:
         QCOMPARE(framework::FromCp1252(tip.text), QStringLiteral("30, H, Brest, Pierrot"));
         QCOMPARE(tip.colour, CMainFrame::ChatColor(1));
         QVERIFY(!doc->LineInfoAt(doc->Lines()[2].start + 3, tip));
+    }
+
+    void recolouringIsOneEditOfTheLinesThatChange()
+    {
+        CVuroPVDoc* doc = OpenDialogue(1025, User("u5", "Mila", 0));
+        for (int i = 0; i < 10; ++i) {
+            doc->OnPrivateMessage(false, 1, 0, "salut");
+            doc->OnPrivateMessage(true, 1, 0, "bonjour");
+        }
+        QSignalSpy edits(ViewOf(doc)->Text()->document(), &QTextDocument::contentsChange);
+        // Her status turns her green; the user's own lines keep their colour.
+        doc->OnUserInfo(User("u5", "", 0, 1));
+        QCOMPARE(edits.size(), 1);
+        const ChatLine& first = doc->Lines().front();
+        const ChatLine& lastOfHers = doc->Lines()[doc->Lines().size() - 2];
+        QCOMPARE(edits[0][0].toInt(), first.start);
+        QCOMPARE(edits[0][0].toInt() + edits[0][2].toInt(), lastOfHers.start + 6);
+        for (const ChatLine& line : doc->Lines()) {
+            const int category = line.highlight ? 1 : 8;
+            QCOMPARE(line.category, category);
+            QCOMPARE(ColourAt(doc, line.start), CMainFrame::ChatColor(category));
+        }
+    }
+
+    void stampsComeAndGoInOneEdit()
+    {
+        CVuroPVDoc* doc = OpenDialogue(1025, User("u5", Cp1252("Mélodie"), 0));
+        CVuroPVView* view = ViewOf(doc);
+        for (int i = 0; i < 30; ++i) {
+            doc->OnPrivateMessage(i % 2 == 0, i % 4, i % 12, "message " + std::to_string(i));
+            if (i % 7 == 0)
+                doc->OnPeerDisconnected();
+        }
+        const QString plain = view->Text()->toPlainText();
+        const QString html = view->Text()->document()->toHtml();
+        auto* times = qobject_cast<QCheckBox*>(view->Control(res::IDC_PV_TIMES));
+        QSignalSpy edits(view->Text()->document(), &QTextDocument::contentsChange);
+
+        QTest::mouseClick(times, Qt::LeftButton);
+        QCOMPARE(edits.size(), 1);
+        const QStringList stamped = view->Text()->toPlainText().split('\n');
+        for (std::size_t i = 0; i < doc->Lines().size(); ++i) {
+            const ChatLine& line = doc->Lines()[i];
+            const QString prefix = line.senderPseudo.empty() ? QString() : framework::FromCp1252(line.senderPseudo) + "> ";
+            QCOMPARE(stamped[int(i)], prefix + QString::fromStdString(TimeStamp(line.time)) + framework::FromCp1252(line.text));
+            QTextCursor at(view->Text()->document());
+            at.setPosition(line.start);
+            QCOMPARE(at.positionInBlock(), 0);
+        }
+
+        edits.clear();
+        QTest::mouseClick(times, Qt::LeftButton);
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(view->Text()->toPlainText(), plain);
+        QCOMPARE(view->Text()->document()->toHtml(), html);
+    }
+
+    void linesAreCappedAndTheOldestGoTogether()
+    {
+        CVuroPVDoc* doc = OpenDialogue(1025, User("u5", "Mila", 0));
+        CVuroPVView* view = ViewOf(doc);
+        auto say = [&](std::size_t i) { doc->OnPrivateMessage(i % 3 == 0, 1, 0, "message " + std::to_string(i)); };
+        for (std::size_t i = 0; i < kMaxChatLines; ++i)
+            say(i);
+        QCOMPARE(doc->Lines().size(), kMaxChatLines);
+        // With stamps shown, the line over the cap takes the oldest ones away.
+        QTest::mouseClick(qobject_cast<QCheckBox*>(view->Control(res::IDC_PV_TIMES)), Qt::LeftButton);
+        say(kMaxChatLines);
+        QCOMPARE(doc->Lines().size(), kMaxChatLines + 1 - kTrimChatLines);
+        QCOMPARE(doc->Lines().front().start, 0);
+        QCOMPARE(doc->Lines().front().text, "message " + std::to_string(kTrimChatLines));
+        const QString shown = view->Text()->toPlainText();
+        for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2500), doc->Lines().size() - 1}) {
+            const ChatLine& line = doc->Lines()[i];
+            QCOMPARE(shown.mid(line.start, int(line.senderPseudo.size())), QString::fromStdString(line.senderPseudo));
+            InfoTipText tip;
+            QVERIFY(doc->LineInfoAt(line.start + 2, tip));
+            QVERIFY(QString::fromStdString(tip.text).endsWith(QString::fromStdString(line.senderPseudo)));
+        }
+        // Hidden again, every line is as it was written.
+        QTest::mouseClick(qobject_cast<QCheckBox*>(view->Control(res::IDC_PV_TIMES)), Qt::LeftButton);
+        const QStringList lines = view->Text()->toPlainText().split('\n');
+        QCOMPARE(lines.size(), int(doc->Lines().size()) + 1);
+        QCOMPARE(lines.front(), QStringLiteral("Mila> message %1").arg(kTrimChatLines));
+        QCOMPARE(lines[int(doc->Lines().size()) - 1], QStringLiteral("Mila> message %1").arg(kMaxChatLines));
+    }
+
+    void aMessageThatCannotLeaveStaysTyped()
+    {
+        // The dialogue's connection is not there: the line stays, said once.
+        CVuroPVDoc* doc = OpenDialogue(1025, User("u5", "Mila", 0));
+        QLineEdit* input = ViewOf(doc)->Input();
+        input->setText(QStringLiteral("tu es là ?"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(input->text(), QStringLiteral("tu es là ?"));
+        QCOMPARE(doc->Lines().size(), std::size_t(1));
+        QCOMPARE(framework::FromCp1252(doc->Lines().back().text), QStringLiteral("Vous n'êtes pas connecté(e) au chat."));
+        QVERIFY(doc->Lines().back().senderPseudo.empty());
+        // Heard of again (the dialogue reopens): a new refusal is said again.
+        doc->OnUserInfo(User("u5", "", 0));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(doc->Lines().size(), std::size_t(2));
     }
 
     void closingTellsTheRoomOfItsOwnConnection()
