@@ -82,8 +82,12 @@ CChatRichEdit::CChatRichEdit(QWidget* parent)
     QScrollBar* bar = verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this] { FollowEnd(); });
     // Wherever the view is left decides: at the end it follows new lines,
-    // anywhere else it stays on its text.
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_followEnd = value >= bar->maximum(); });
+    // anywhere else it stays on its text. Inside an edit the bar only moves
+    // because the text did (a shorter text clamps it to its new end).
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (m_batchDepth == 0)
+            m_followEnd = value >= bar->maximum();
+    });
 }
 
 CChatRichEdit::EditBatch::EditBatch(CChatRichEdit& edit)

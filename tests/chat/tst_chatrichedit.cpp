@@ -225,36 +225,45 @@ private slots:
     void viewStaysOnItsText_data()
     {
         QTest::addColumn<std::function<void(CChatRichEdit&)>>("change");
+        QTest::addColumn<bool>("nearTheEnd");
         QTest::newRow("new lines") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
             for (int i = 0; i < 30; ++i)
                 edit.AppendLine("nouvelle " + std::to_string(i), 11, 3, false);
-        });
+        }) << false;
         QTest::newRow("the oldest lines go") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
             edit.RemoveHead(DisplayedLength("ligne 0\n") * 10 + 90 * DisplayedLength("ligne 10\n"));
-        });
+        }) << false;
         QTest::newRow("one old line goes") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
             edit.RemoveHead(DisplayedLength("ligne 0\n"));
-        });
+        }) << false;
         QTest::newRow("text inserted above, in one edit")
             << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
                    const CChatRichEdit::EditBatch batch(edit);
                    for (int line = 40; line >= 0; --line)
                        edit.InsertAt(edit.document()->findBlockByNumber(line).position(), "(12:00:00) ", 0, 1, false);
-               });
+               }) << false;
         QTest::newRow("text removed above") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
             for (int line = 40; line >= 0; line -= 2)
                 edit.RemoveAt(edit.document()->findBlockByNumber(line).position(), 2);
-        });
+        }) << false;
+        // Just above the end, the text shown moves up by what goes: the view
+        // must not fall back to the end.
+        QTest::newRow("the oldest lines go, a little above the end")
+            << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
+                   edit.RemoveHead(DisplayedLength("ligne 0\n") * 10 + 90 * DisplayedLength("ligne 10\n"));
+               })
+            << true;
     }
 
     void viewStaysOnItsText()
     {
         QFETCH(std::function<void(CChatRichEdit&)>, change);
+        QFETCH(bool, nearTheEnd);
         CChatRichEdit edit;
         Fill(edit, 300);
         QScrollBar* bar = edit.verticalScrollBar();
         QVERIFY(AtEnd(edit));
-        bar->setValue(bar->maximum() / 2);
+        bar->setValue(nearTheEnd ? bar->maximum() - 3 * bar->singleStep() : bar->maximum() / 2);
         const TopOfView before = TopOf(edit);
         QVERIFY(before.text.startsWith(QStringLiteral("ligne ")));
         change(edit);
