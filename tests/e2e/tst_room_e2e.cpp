@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 
 using framework::ScopedScriptedPrompts;
@@ -463,6 +464,22 @@ private slots:
         m_frame->BroadcastFriendsMessage("Autre identité", "quelquun");
         m_frame->BroadcastFriendsMessage("De retour", "demo");
         QCOMPARE(SentSettled(), (QList<QByteArray>{"58\\tPar\\t5\\t1", "84\\tDe retour"}));
+    }
+
+    void clearingStraightAfterTheLogin()
+    {
+        // The worst moment to clear: just after the event that logs in, when the
+        // greeting may still wait in the client's socket to be written out.
+        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
+        QDeadlineTimer deadline(kWait);
+        QTimer wake; // waiting for events always ends
+        wake.start(100);
+        while (!(Room() && Room()->State() == StateConnected) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(Room()->State(), int(StateConnected));
+        QVERIFY(ClearSent());
+        m_frame->Search(1, "Par", 5, 1);
+        QCOMPARE(SentSettled(), QList<QByteArray>{"58\\tPar\\t5\\t1"});
     }
 
     void connectedUsersCountEveryMinute()
