@@ -267,6 +267,12 @@ QRect CColorListBox::ItemRect(int index) const
 
 void CColorListBox::mousePressEvent(QMouseEvent* event)
 {
+    // Below the last entry there is nothing to choose: the selection stays as
+    // it was (the view would clear it).
+    if (ItemFromPoint(event->position().toPoint()) < 0) {
+        event->accept();
+        return;
+    }
     const int before = GetCurSel();
     QListView::mousePressEvent(event);
     // A click on the entry already selected tells the owner too, as a list

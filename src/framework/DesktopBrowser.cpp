@@ -1,11 +1,28 @@
 #include "framework/DesktopBrowser.h"
 
+#include "framework/Cp1252.h"
+#include "framework/Prompts.h"
+
 #include <QByteArray>
 #include <QDesktopServices>
 #include <QLoggingCategory>
 
 namespace {
+
 Q_LOGGING_CATEGORY(lcBrowser, "vuro.browser")
+
+QString FailureText(const std::string& url)
+{
+    // The address on a line of its own: it reads and copies whole, and never
+    // passes for markup in the message box.
+    return QStringLiteral("Impossible d'ouvrir la page :\n") + framework::FromCp1252(url);
+}
+
+} // namespace
+
+DesktopBrowser::DesktopBrowser(Launcher launcher)
+    : launcher_(launcher ? std::move(launcher) : Launcher(&QDesktopServices::openUrl))
+{
 }
 
 void DesktopBrowser::SetCookie(const std::string& url, const std::string& name, const std::string& data)
@@ -17,7 +34,9 @@ void DesktopBrowser::SetCookie(const std::string& url, const std::string& name, 
 
 void DesktopBrowser::OpenUrl(const std::string& url)
 {
-    QDesktopServices::openUrl(ToQUrl(url));
+    // Without a browser the desktop refuses quietly; the user clicked and must know.
+    if (!launcher_(ToQUrl(url)))
+        framework::prompts().MessageBox(FailureText(url));
 }
 
 QUrl DesktopBrowser::ToQUrl(const std::string& url)

@@ -36,6 +36,9 @@ CVuroAmisView::CVuroAmisView(framework::Document* document)
     PlaceControl(m_list, IDC_AMIS_LIST, 10, 13, 184, 82);
     AddControl<QLabel>(IDC_AMIS_OWN_LABEL, 10, 100, 36, 8)->setText(QStringLiteral("Mon état :"));
     m_ownState = AddControl<QLabel>(IDC_AMIS_OWN_STATE, 48, 100, 104, 8);
+    // The state text comes from the server (and from the friends): shown as
+    // written, never read as markup.
+    m_ownState->setTextFormat(Qt::PlainText);
     m_busy = AddControl<QCheckBox>(IDC_AMIS_BUSY, 156, 99, 40, 10);
     m_busy->setText(QStringLiteral("Occupé"));
     AddControl<QLabel>(IDC_AMIS_STATE_LABEL, 10, 115, 24, 8)->setText(QStringLiteral("Etat :"));

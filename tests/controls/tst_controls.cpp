@@ -5,6 +5,7 @@
 #include "support/ListTexts.h"
 #include "controls/InfoTip.h"
 #include "controls/MemberListBox.h"
+#include "controls/PeopleListBox.h"
 #include "framework/Cp1252.h"
 #include "framework/ScriptedPrompts.h"
 
@@ -342,6 +343,66 @@ private slots:
         PressMouse(list.viewport(), QPoint(5, list.ItemRect(1).bottom() + 30), Qt::RightButton);
         QCOMPARE(prompts->shown.size(), std::size_t(1));
         QCOMPARE(chosen.size(), 1);
+    }
+
+    void blankBelowTheEntriesKeepsTheSelection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("coloured list") << "coloured";
+        QTest::newRow("room members") << "members";
+        QTest::newRow("people with a menu") << "people";
+    }
+
+    void blankBelowTheEntriesKeepsTheSelection()
+    {
+        QFETCH(QString, kind);
+        ScopedScriptedPrompts prompts;
+        std::unique_ptr<CColorListBox> list;
+        if (kind == QLatin1String("members"))
+            list = std::make_unique<CMemberListBox>();
+        else if (kind == QLatin1String("people"))
+            list = std::make_unique<CPeopleListBox>(std::vector<framework::PopupItem>{{7, QStringLiteral("Dialoguer")}});
+        else
+            list = std::make_unique<CColorListBox>();
+        list->resize(200, 150);
+        for (const char* text : {"Alice", "Bob", "Chloe"})
+            list->AddEntry(Entry(text, text));
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QWidget* viewport = list->viewport();
+        QSignalSpy selChange(list.get(), &CColorListBox::selChange);
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, list->ItemRect(1).center());
+        QCOMPARE(list->GetCurSel(), 1);
+        QCOMPARE(selChange.size(), 1);
+
+        const QPoint below(list->ItemRect(2).center().x(), list->ItemRect(2).bottom() + 20);
+        QVERIFY(viewport->rect().contains(below));
+        QCOMPARE(list->ItemFromPoint(below), -1);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(list->GetCurSel(), 1);
+        // Pressed there and moved a little with the button down, as a hand does.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, below);
+        QMouseEvent move(QEvent::MouseMove, below + QPoint(4, 3), viewport->mapToGlobal(below + QPoint(4, 3)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, below + QPoint(4, 3));
+        QCOMPARE(list->GetCurSel(), 1);
+        // A double click there neither selects nor opens anything.
+        QSignalSpy dblClk(list.get(), &CColorListBox::dblClk);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(list->GetCurSel(), 1);
+        QCOMPARE(dblClk.size(), 0);
+        QCOMPARE(selChange.size(), 1);
+        QVERIFY(prompts->shown.empty());
+
+        // Dragged from an entry down into the blank: the entry stays chosen.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, list->ItemRect(0).center());
+        QMouseEvent drag(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drag);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(list->GetCurSel(), 0);
     }
 };
 

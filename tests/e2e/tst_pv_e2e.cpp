@@ -2,8 +2,9 @@
 // against razovevo-sim over loopback: the user's windows on one side, the
 // test's scripted peers and the service's control port on the other.
 #include "SimHarness.h"
-#include "support/ListTexts.h"
 #include "support/DemoProfile.h"
+#include "support/ListTexts.h"
+#include "support/SentLines.h"
 
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
@@ -113,13 +114,24 @@ class TestPrivateEndToEnd : public QObject {
     }
     static QStringList ListTexts(const CColorListBox* list) { return ::ListTexts(*list); }
 
-    QList<QByteArray> Sent(const QByteArray& who = "Pierrot") const
+    // What a room window's chat connection has sent the server (TAB written
+    // \t); the service knows it by its key, or the newest one by the pseudonym.
+    SentLines Wire(std::size_t room = 0) const
     {
-        QList<QByteArray> lines = control(m_sim.controlPort, "SENT " + who);
-        if (!lines.isEmpty())
-            lines.removeFirst();
+        const std::string& key = Room(room)->Params().own.key;
+        return SentLines(m_sim.controlPort, m_frame->GetSessionManager(), Room(room)->GetWindowNumber(),
+                         key.empty() ? QByteArray("Pierrot") : QByteArray(key.c_str()));
+    }
+    // The lines the server has so far, to wait for one.
+    QList<QByteArray> Sent(std::size_t room = 0) const { return Wire(room).Now(); }
+    // Every line the client has written, once the server has them all.
+    QList<QByteArray> SentSettled() const
+    {
+        QList<QByteArray> lines{"<not settled>"};
+        Wire().Settle(&lines);
         return lines;
     }
+    bool ClearSent(std::size_t room = 0) const { return Wire(room).Clear(); }
     void Control(const QByteArray& command) { control(m_sim.controlPort, command); }
 
     ChatUserProbe* Peer(const QByteArray& login, const QByteArray& pseudo, int sex, const QByteArray& town = "Nice",
@@ -135,13 +147,15 @@ class TestPrivateEndToEnd : public QObject {
         return m_peers.back().get();
     }
 
+    // Logged in once the server has named the user (code 0, with the session).
+    bool LoggedIn(std::size_t room = 0) const
+    {
+        return Room(room) && Room(room)->State() == StateConnected && !Room(room)->Params().own.key.empty();
+    }
+
     bool Connect()
     {
-        // Logged in once the server has named the user (code 0, with the session).
-        return m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM)
-            && QTest::qWaitFor(
-                [&] { return Room() && Room()->State() == StateConnected && !Room()->Params().own.key.empty(); },
-                kWait);
+        return m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM) && QTest::qWaitFor([&] { return LoggedIn(); }, kWait);
     }
 
     bool JoinFrance(CVuroSalonDoc* room)
@@ -162,7 +176,8 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_sim.start({"--no-bots", "--seed", "7", "--account", "demo:demo:alice,bob", "--account",
+        // No pings: the service would have the client answer them whenever its clock says.
+        QVERIFY2(m_sim.start({"--no-bots", "--seed", "7", "--ping-interval", "0", "--account", "demo:demo:alice,bob", "--account",
                               "alice:secret", "--account", "bob:secret", "--account", "carla:secret", "--account",
                               "zed:secret"}),
                  m_sim.startLine.constData());
@@ -177,6 +192,8 @@ private slots:
         QVERIFY(m_app->InitInstance());
         m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
         QVERIFY(m_frame);
+        // The minute's count would go out whenever the clock says.
+        m_frame->killTimer(m_frame->TimerId());
         CWebPageOpener::SetDefaultService(&m_browser);
         m_browser.urls.clear();
         m_browser.cookies.clear();
@@ -200,8 +217,8 @@ private slots:
         ChatUserProbe* alice = Peer("alice", "Alice", 0);
         QVERIFY(alice);
         alice->chat.sendLine("40\tFrance#1\t0");
-        QTRY_COMPARE_WITH_TIMEOUT(Room()->Members().size(), std::size_t(2), kWait);
-        Control("CLEAR Pierrot");
+        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(RoomView()->Members()), (QStringList{"Alice", "Pierrot"}), kWait);
+        QVERIFY(ClearSent());
 
         // A double click on Alice opens the dialogue in front and tells the server.
         CMemberListBox* members = RoomView()->Members();
@@ -220,8 +237,10 @@ private slots:
         QCOMPARE(Dialogues().size(), std::size_t(1));
         QCOMPARE(m_frame->GetActiveDocument(), dialogue);
 
+        QCOMPARE(SentSettled(), QList<QByteArray>{"19\\t0\\t" + alice->key});
+
         // Out: code 72; back: the server's copy, bold, under the user's name.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         CVuroPVView* view = ViewOf(dialogue);
         qobject_cast<QComboBox*>(view->Control(res::IDC_PV_COLOUR))->setCurrentIndex(4);
         view->Input()->setText(QStringLiteral("Bonjour à toi"));
@@ -238,21 +257,21 @@ private slots:
 
         // In: Alice's answer, normal weight, her name in her colour.
         alice->chat.sendLine("72\t" + QByteArray(Room()->Params().own.key.c_str()) + "\t0102Salut Pierrot");
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 2, kWait);
-        QCOMPARE(LinesOf(dialogue).last(), QStringLiteral("Alice|Salut Pierrot"));
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue), (QStringList{"Pierrot|Bonjour à toi", "Alice|Salut Pierrot"}),
+                                  kWait);
         QCOMPARE(dialogue->Lines().back().highlight, 0);
         QCOMPARE(dialogue->Lines().back().category, 3);
         QCOMPARE(view->Text()->toPlainText(), QStringLiteral("Pierrot> Bonjour à toi\nAlice> Salut Pierrot\n"));
-        QCOMPARE(Sent().size(), 1);
+        QCOMPARE(SentSettled(), QList<QByteArray>{"72\\t" + alice->key + "\\t0104Bonjour \xc3\xa0 toi"});
 
         // "Ignorer" hands her to the room, which tells the server.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_PV_IGNORE)), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Sent(), QList<QByteArray>{"18\\t0\\t" + alice->key}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(Room()->IsIgnored(dialogue->Partner()), kWait);
 
         // "Terminer" closes at once, the room forgets her and the server is told.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         view->Input()->setText(QStringLiteral("en cours de frappe"));
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_PV_END)), Qt::LeftButton);
         QVERIFY(Dialogues().empty());
@@ -268,7 +287,7 @@ private slots:
         ChatUserProbe* zed = Peer("zed", "Zed", -1);
         QVERIFY(bob && zed);
         const QByteArray own = Room()->Params().own.key.c_str();
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         CVuroClient3Doc* front = Friends();
         m_frame->ActivateWindow(front);
 
@@ -300,7 +319,7 @@ private slots:
         zed->chat.sendLine("72\t" + own + "\t0100coucou");
         // Bob's next line shows that Zed's has come and gone.
         bob->chat.sendLine("72\t" + own + "\t0100toujours là");
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue), (QStringList{"Bob|Tu es là ?", "Bob|toujours là"}), kWait);
         QCOMPARE(Dialogues().size(), std::size_t(1));
 
         // Closing the room closes its dialogues after the question that lists them.
@@ -331,8 +350,8 @@ private slots:
 
         // The answering machine: the user's line in bold, then the reply in red at "Parler".
         Control("SEND Pierrot 79\\t" + carla->key + "\\t0\\tCarla\\t0201Tu viens ?\\tPartie en vacances");
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 2, kWait);
-        QCOMPARE(LinesOf(dialogue), (QStringList{"Pierrot|Tu viens ?", "Carla|Répondeur : Partie en vacances"}));
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue),
+                                  (QStringList{"Pierrot|Tu viens ?", "Carla|Répondeur : Partie en vacances"}), kWait);
         const ChatLine& mine = dialogue->Lines()[0];
         const ChatLine& reply = dialogue->Lines()[1];
         QCOMPARE(mine.highlight, 1);
@@ -347,16 +366,16 @@ private slots:
         Await(carla, "26");
         view->Input()->setText(QStringLiteral("Allô ?"));
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_PV_SEND)), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 3, kWait);
-        QCOMPARE(LinesOf(dialogue).last(), QStringLiteral("|Carla n'accepte pas les PV."));
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).value(2), QStringLiteral("|Carla n'accepte pas les PV."), kWait);
+        QCOMPARE(LinesOf(dialogue).size(), 3);
         QCOMPARE(dialogue->Lines().back().highlight, 0);
 
         // She leaves: the window says so and is marked.
         m_frame->ActivateWindow(Room());
         dialogue->SetModifiedFlag(false);
         carla->chat.close();
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 4, kWait);
-        QCOMPARE(LinesOf(dialogue).last(), QStringLiteral("|Carla est déconnecté(e)."));
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).value(3), QStringLiteral("|Carla est déconnecté(e)."), kWait);
+        QCOMPARE(LinesOf(dialogue).size(), 4);
         QVERIFY(dialogue->IsModified());
     }
 
@@ -370,10 +389,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Dialogue(alice->key), kWait);
         CVuroPVDoc* dialogue = Dialogue(alice->key);
         CVuroPVView* view = ViewOf(dialogue);
+        // Alice's lines come through the service, the notice straight from the
+        // control port: each waits for the one before, so they come in this order.
+        QStringList expected{"Alice|Première"};
         alice->chat.sendLine("72\t" + own + "\t0103Deuxième");
+        expected << "Alice|Deuxième";
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue), expected, kWait);
         Control("SEND Pierrot 74\\t" + alice->key); // a notice between the lines
+        expected << "|Alice est déconnecté(e).";
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue), expected, kWait);
         alice->chat.sendLine("72\t" + own + "\t0100Troisième");
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 4, kWait);
+        expected << "Alice|Troisième";
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue), expected, kWait);
         const QString before = view->Text()->toPlainText();
         const QString html = view->Text()->document()->toHtml();
 
@@ -397,7 +424,7 @@ private slots:
         }
         // A line that arrives meanwhile carries its stamp.
         alice->chat.sendLine("72\t" + own + "\t0100Quatrième");
-        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).size(), 5, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue).value(4), QStringLiteral("Alice|Quatrième"), kWait);
         QVERIFY(stamp.match(view->Text()->toPlainText().split('\n')[4].mid(7, 11)).hasMatch());
 
         QTest::mouseClick(times, Qt::LeftButton);
@@ -446,18 +473,17 @@ private slots:
         QVERIFY(Friends());
         QCOMPARE(Friends()->GetTitle(), QStringLiteral("Ami(e)s - demo"));
         CVuroAmisView* view = FriendsView();
-        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(view->List()).size(), 1, kWait);
         // The address is the name of the friend's account.
-        QCOMPARE(ListTexts(view->List()), QStringList{"alice en tant que Alice - Dispo"});
+        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(view->List()), QStringList{"alice en tant que Alice - Dispo"}, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QLabel*>(view->Control(res::IDC_AMIS_OWN_STATE))->text(),
                                   QStringLiteral("En ligne"), kWait);
 
         // Bob arrives under an alias other than his account's name.
         ChatUserProbe* bob = Peer("bob", "Bobby", 1);
         QVERIFY(bob);
-        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(view->List()).size(), 2, kWait);
-        const QStringList texts = ListTexts(view->List());
-        QCOMPARE(texts, (QStringList{"alice en tant que Alice - Dispo", "bob en tant que Bobby - Dispo"}));
+        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(view->List()),
+                                  (QStringList{"alice en tant que Alice - Dispo", "bob en tant que Bobby - Dispo"}),
+                                  kWait);
         InfoTipText tip;
         QVERIFY(Friends()->GetUserTip(bob->key.toStdString(), tip));
         QCOMPARE(Show(tip.text), QStringLiteral("28, H, Nice, Bobby"));
@@ -465,11 +491,10 @@ private slots:
 
         // Alice goes offline.
         alice->chat.close();
-        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(view->List()).size(), 1, kWait);
-        QCOMPARE(ListTexts(view->List()), QStringList{"bob en tant que Bobby - Dispo"});
+        QTRY_COMPARE_WITH_TIMEOUT(ListTexts(view->List()), QStringList{"bob en tant que Bobby - Dispo"}, kWait);
 
         // Busy: the box follows the server, not the click.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         auto* busy = qobject_cast<QCheckBox*>(view->Control(res::IDC_AMIS_BUSY));
         QTest::mouseClick(busy, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Friends()->OwnFlags(), 64, kWait);
@@ -480,7 +505,7 @@ private slots:
         QVERIFY(!busy->isChecked());
 
         // Broadcast: an empty state is refused; a state goes out and comes back.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_AMIS_BROADCAST)), Qt::LeftButton);
         QCOMPARE(prompts->Messages(), QStringList{"Vous devez entrer un état !"});
         auto* state = qobject_cast<QLineEdit*>(view->Control(res::IDC_AMIS_STATE_EDIT));
@@ -517,16 +542,17 @@ private slots:
         paris.kind = 4;
         m_frame->JoinRoom(paris, -1);
         QVERIFY(Room(1));
-        QTRY_COMPARE_WITH_TIMEOUT(Room(1)->State(), int(StateConnected), kWait);
+        // In Paris, with the member list it asked for on the way.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return LoggedIn(1) && Room(1)->Room().name == "Paris" && !Room(1)->Members().empty(); }, kWait));
         QCOMPARE(m_frame->templates.friends->Documents().size(), std::size_t(1));
         // Busy goes out on both connections of the identity.
         QTRY_COMPARE_WITH_TIMEOUT(control(m_sim.controlPort, "USERS").value(0), QByteArray("OK 2"), kWait);
-        const QList<QByteArray> users = control(m_sim.controlPort, "USERS").mid(1);
-        for (const QByteArray& user : users)
-            Control("CLEAR " + user.split('\t').value(0));
+        for (std::size_t room : {0, 1})
+            QVERIFY(ClearSent(room));
         Friends()->SetBusy(true);
-        for (const QByteArray& user : users)
-            QTRY_VERIFY_WITH_TIMEOUT(Sent(user.split('\t').value(0)).contains("26\\t64"), kWait);
+        for (std::size_t room : {0, 1})
+            QTRY_COMPARE_WITH_TIMEOUT(Sent(room), QList<QByteArray>{"26\\t64"}, kWait);
 
         Room(1)->Views().front()->ParentFrame()->close();
         QVERIFY(Friends());
@@ -556,7 +582,7 @@ private slots:
         QCOMPARE(view->Status()->text(), QStringLiteral("Aucune recherche"));
 
         // One letter is not enough.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         text->setText(QStringLiteral("M"));
         QTest::mouseClick(search, Qt::LeftButton);
         QCOMPARE(prompts->Messages(),
@@ -569,7 +595,7 @@ private slots:
         QTest::mouseClick(search, Qt::LeftButton);
         QCOMPARE(view->Status()->text(), QStringLiteral("Recherche en cours..."));
         QTRY_COMPARE_WITH_TIMEOUT(view->Status()->text(), QStringLiteral("3 personnes trouvées"), kWait);
-        QCOMPARE(Sent(), QList<QByteArray>{"58\\tMa\\t-2\\t-2"});
+        QCOMPARE(SentSettled(), QList<QByteArray>{"58\\tMa\\t-2\\t-2"});
         QCOMPARE(ListTexts(view->List()), (QStringList{"Zoé - (Salon  - 0)", "Alain - (Salon Paris - 3)",
                                                        "Zack - (Salon  - 0)"}));
         CConnectesListBox* list = view->List();
@@ -577,21 +603,22 @@ private slots:
         QCOMPARE(list->GetEntry(2)->runs[0].colour, CMainFrame::ChatColor(10));
 
         // Zoé is in no room: "Rejoindre" has nothing to join.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         list->SetCurSel(0);
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_CONNECTES_JOIN)), Qt::LeftButton);
         QCOMPARE(m_frame->templates.room->Documents().size(), std::size_t(1));
         QVERIFY(!Room()->RoomChosen());
+        QCOMPARE(SentSettled(), QList<QByteArray>());
 
         // By pseudonym with criteria: "40 - 45 ans", "Homme".
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         kind->setCurrentIndex(0);
         text->setText(QStringLiteral("Al"));
         age->setCurrentIndex(8);
         sex->setCurrentIndex(2);
         QTest::mouseClick(search, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(view->Status()->text(), QStringLiteral("1 personnes trouvées"), kWait);
-        QCOMPARE(Sent(), QList<QByteArray>{"56\\tAl\\t8\\t1"});
+        QCOMPARE(SentSettled(), QList<QByteArray>{"56\\tAl\\t8\\t1"});
         QCOMPARE(ListTexts(list), QStringList{"Alain - (Salon Paris - 3)"});
 
         // Nothing selected: the message; then "Rejoindre" takes Alain's room.

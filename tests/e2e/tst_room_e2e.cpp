@@ -3,8 +3,9 @@
 // other people in it (scripted peers of the test), what goes on the wire,
 // notices the server sends, losing the connection and getting back in.
 #include "SimHarness.h"
-#include "support/ListTexts.h"
 #include "support/DemoProfile.h"
+#include "support/ListTexts.h"
+#include "support/SentLines.h"
 
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
@@ -31,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 
 using framework::ScopedScriptedPrompts;
@@ -85,15 +87,21 @@ class TestRoomEndToEnd : public QObject {
 
     QString Counts() const { return qobject_cast<QLabel*>(RoomView()->Control(res::IDC_ROOM_COUNTS))->text(); }
 
-    // What the client's chat connection has sent the server, one line each
-    // (TAB written \t); the login greeting first.
-    QList<QByteArray> Sent() const
+    // What the room window's chat connection has sent the server (TAB written \t).
+    SentLines Wire() const
     {
-        QList<QByteArray> lines = control(m_sim.controlPort, "SENT Pierrot");
-        if (!lines.isEmpty())
-            lines.removeFirst();
+        return SentLines(m_sim.controlPort, m_frame->GetSessionManager(), Room()->GetWindowNumber());
+    }
+    // The lines the server has so far, to wait for one.
+    QList<QByteArray> Sent() const { return Wire().Now(); }
+    // Every line the client has written, once the server has them all.
+    QList<QByteArray> SentSettled() const
+    {
+        QList<QByteArray> lines{"<not settled>"};
+        Wire().Settle(&lines);
         return lines;
     }
+    bool ClearSent() const { return Wire().Clear(); }
 
     void Control(const QByteArray& command) { control(m_sim.controlPort, command); }
 
@@ -109,11 +117,18 @@ class TestRoomEndToEnd : public QObject {
         return m_peers.back().get();
     }
 
+    // Logged in once the server has answered the greeting by naming the user.
+    bool Connect()
+    {
+        return m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM)
+            && QTest::qWaitFor(
+                [&] { return Room() && Room()->State() == StateConnected && !Room()->Params().own.key.empty(); },
+                kWait);
+    }
+
     bool ConnectAndJoinFrance()
     {
-        if (!m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM))
-            return false;
-        if (!QTest::qWaitFor([&] { return Room() && Room()->State() == StateConnected; }, kWait))
+        if (!Connect())
             return false;
         RoomInfo france;
         france.name = "France";
@@ -128,7 +143,8 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_sim.start({"--no-bots", "--seed", "5"}), m_sim.startLine.constData());
+        // No pings: the service would have the client answer them whenever its clock says.
+        QVERIFY2(m_sim.start({"--no-bots", "--seed", "5", "--ping-interval", "0"}), m_sim.startLine.constData());
         QDir::setCurrent(m_dir.path());
     }
 
@@ -141,6 +157,8 @@ private slots:
         QVERIFY(m_app->InitInstance());
         m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
         QVERIFY(m_frame);
+        // The minute's count goes out when a test says so (OnTick), not when the clock does.
+        m_frame->killTimer(m_frame->TimerId());
     }
 
     void cleanup()
@@ -206,25 +224,26 @@ private slots:
 
     void directoryListsAndADoubleClickJoins()
     {
-        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
-        QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
+        QVERIFY(Connect());
+        QVERIFY(ClearSent());
         CVuroSalonsView* view = DirectoryView();
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_SALONS_PERMANENT)), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(view->List()->GetCount(), 6, kWait);
-        QCOMPARE(view->Status()->text(), QStringLiteral("6 salons permanents"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->Status()->text(), QStringLiteral("6 salons permanents"), kWait);
+        QCOMPARE(view->List()->GetCount(), 6);
         CSalonsListBox* list = view->List();
         const int france = list->FindKey("France1");
         QVERIFY(france >= 0);
         QCOMPARE(Show(list->GetText(france)),
                  QStringLiteral("France (0) Le salon principal de Razovevo : bienvenue à tous !"));
-        QVERIFY(Sent().contains("94"));
+        QCOMPARE(SentSettled(), QList<QByteArray>{"94"});
 
+        QVERIFY(ClearSent());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->ItemRect(france).center());
         QTRY_COMPARE_WITH_TIMEOUT(Room()->GetTitle(), QStringLiteral("#France 1"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(MemberTexts(), QStringList{"Pierrot"}, kWait);
         QCOMPARE(Counts(), QStringLiteral("F:0      H:1      A:0      T:1"));
-        QVERIFY(Sent().contains("40\\tFrance#1\\t0"));
-        QVERIFY(Sent().contains("85"));
+        // The join, then the member list the entered room asks for.
+        QCOMPARE(SentSettled(), (QList<QByteArray>{"40\\tFrance#1\\t0", "85"}));
         QCOMPARE(m_frame->GetActiveDocument(), Room());
     }
 
@@ -237,9 +256,8 @@ private slots:
         QVERIFY(alice && bob && zed);
         for (ChatUserProbe* peer : {alice, bob, zed})
             peer->chat.sendLine("40\tFrance#1\t0");
-        QTRY_COMPARE_WITH_TIMEOUT(MemberTexts().size(), 4, kWait);
         // Women, men, then those who did not say; byte order within.
-        QCOMPARE(MemberTexts(), (QStringList{"Alice", "Pierrot", "bob", "Zed"}));
+        QTRY_COMPARE_WITH_TIMEOUT(MemberTexts(), (QStringList{"Alice", "Pierrot", "bob", "Zed"}), kWait);
         QCOMPARE(Counts(), QStringLiteral("F:1      H:2      A:1      T:4"));
         QTest::mouseClick(qobject_cast<QRadioButton*>(RoomView()->Control(res::IDC_ROOM_SORT_PSEUDO)), Qt::LeftButton);
         QCOMPARE(MemberTexts(), (QStringList{"Alice", "Pierrot", "Zed", "bob"}));
@@ -289,8 +307,8 @@ private slots:
         ChatUserProbe* alice = Peer("alice", "Alice", 0);
         QVERIFY(alice);
         alice->chat.sendLine("40\tFrance#1\t0");
-        QTRY_COMPARE_WITH_TIMEOUT(MemberTexts().size(), 2, kWait);
-        Control("CLEAR Pierrot");
+        QTRY_COMPARE_WITH_TIMEOUT(MemberTexts(), (QStringList{"Alice", "Pierrot"}), kWait);
+        QVERIFY(ClearSent());
         CVuroSalonView* view = RoomView();
 
         // Arc-en-ciel and Vague: colour 11 and mode 3, the exact line, and its echo.
@@ -307,13 +325,13 @@ private slots:
         QCOMPARE(echo.highlight, 1); // the user's own line
         // An empty input line sends nothing.
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_ROOM_SEND)), Qt::LeftButton);
-        QCOMPARE(Sent().size(), 1);
+        QCOMPARE(SentSettled(), QList<QByteArray>{"70\\t0311Salut \xc3\xa0 tous"});
 
         // Ignore Alice: the server's list greys her; her messages no longer show.
         CMemberListBox* list = view->Members();
         const std::string key = alice->key.toStdString();
         list->SetCurSel(list->FindKey(key));
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_ROOM_IGNORE)), Qt::LeftButton);
         ChatUser aliceUser;
         aliceUser.key = key;
@@ -328,14 +346,14 @@ private slots:
         QCOMPARE(Lines().size(), lines);
         // And stop ignoring her.
         list->SetCurSel(list->FindKey(key));
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_ROOM_IGNORE)), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Room()->IgnoreList().empty(), kWait);
         QCOMPARE(Sent(), QList<QByteArray>{"18\\t1\\t" + alice->key});
         QCOMPARE(list->GetEntry(list->FindKey(key))->runs[0].colour, CMainFrame::ChatColor(4)); // flags 64 now
 
         // "Pas de nouveau PV": the flags with bit 2, confirmed by the server.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         auto* refuse = qobject_cast<QCheckBox*>(view->Control(res::IDC_ROOM_NO_PRIVATE));
         QTest::mouseClick(refuse, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Room()->Params().own.flags, 2, kWait);
@@ -346,7 +364,7 @@ private slots:
         QVERIFY(!refuse->isChecked());
 
         // A behaviour report.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_ROOM_REPORT)), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Sent(), QList<QByteArray>{"550"}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(LastLine().startsWith(QStringLiteral("Information : Merci")), kWait);
@@ -371,10 +389,11 @@ private slots:
         QCOMPARE(Room()->Lines().back().highlight, 1);
 
         // Someone not in the list leaves: the window asks for the list again, once.
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         Control("SEND Pierrot 85\\t1\\tu999");
         QTRY_COMPARE_WITH_TIMEOUT(Sent(), QList<QByteArray>{"85"}, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(MemberTexts(), QStringList{"Pierrot"}, kWait);
+        QCOMPARE(SentSettled(), QList<QByteArray>{"85"});
     }
 
     void lostConnectionAndBackInTheSameRoom()
@@ -395,8 +414,8 @@ private slots:
         QCOMPARE(m_frame->templates.room->Documents().size(), std::size_t(1));
         QCOMPARE(Room(), room);
         QTRY_COMPARE_WITH_TIMEOUT(room->State(), int(StateConnected), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Sent().contains("40\\tFrance#1\\t0"), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(MemberTexts(), QStringList{"Pierrot"}, kWait);
-        QVERIFY(Sent().contains("40\\tFrance#1\\t0"));
         QCOMPARE(room->GetTitle(), QStringLiteral("#France 1"));
         QCOMPARE(room->GetWindowNumber(), 1025);
     }
@@ -430,6 +449,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(second->State(), int(StateConnected), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!second->Members().empty(), kWait);
         QCOMPARE(first->GetTitle(), QStringLiteral("#France 1"));
+        // On the new connection, which is the newest of the pseudonym.
         QVERIFY(Sent().contains("40\\tParis#3\\t0"));
     }
 
@@ -438,35 +458,48 @@ private slots:
         // Without a logged-in connection, nothing can be sent.
         m_frame->Search(0, "Al", -2, -2);
         m_frame->BroadcastFriendsMessage("Absent", "demo");
-        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
-        QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
-        Control("CLEAR Pierrot");
+        QVERIFY(Connect());
+        QVERIFY(ClearSent());
         m_frame->Search(1, "Par", 5, 1);
         m_frame->BroadcastFriendsMessage("Autre identité", "quelquun");
         m_frame->BroadcastFriendsMessage("De retour", "demo");
-        QTRY_COMPARE_WITH_TIMEOUT(Sent(), (QList<QByteArray>{"58\\tPar\\t5\\t1", "84\\tDe retour"}), kWait);
+        QCOMPARE(SentSettled(), (QList<QByteArray>{"58\\tPar\\t5\\t1", "84\\tDe retour"}));
+    }
+
+    void clearingStraightAfterTheLogin()
+    {
+        // The worst moment to clear: just after the event that logs in, when the
+        // greeting may still wait in the client's socket to be written out.
+        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
+        QDeadlineTimer deadline(kWait);
+        QTimer wake; // waiting for events always ends
+        wake.start(100);
+        while (!(Room() && Room()->State() == StateConnected) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(Room()->State(), int(StateConnected));
+        QVERIFY(ClearSent());
+        m_frame->Search(1, "Par", 5, 1);
+        QCOMPARE(SentSettled(), QList<QByteArray>{"58\\tPar\\t5\\t1"});
     }
 
     void connectedUsersCountEveryMinute()
     {
         QCOMPARE(m_frame->PaneText(res::ID_INDICATOR_CONNECTED), QString());
         m_frame->OnTick(); // no logged-in connection: nothing to ask
-        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
-        QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
+        QVERIFY(Connect());
         ChatUserProbe* alice = Peer("alice", "Alice", 0);
         QVERIFY(alice);
-        Control("CLEAR Pierrot");
+        QVERIFY(ClearSent());
         m_frame->OnTick();
-        QTRY_COMPARE_WITH_TIMEOUT(Sent(), QList<QByteArray>{"199"}, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_frame->ConnectedCount(), 2u, kWait);
+        QCOMPARE(SentSettled(), QList<QByteArray>{"199"});
         QCOMPARE(m_frame->PaneText(res::ID_INDICATOR_CONNECTED), QStringLiteral("Nombre de connectés : 2        "));
     }
 
     void closingTheLastRoomClosesTheDirectory()
     {
         ScopedScriptedPrompts prompts;
-        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
-        QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
+        QVERIFY(Connect());
         QVERIFY(Directory());
         Room()->Views().front()->ParentFrame()->close();
         QVERIFY(m_frame->templates.room->Documents().empty());

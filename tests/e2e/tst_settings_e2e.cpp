@@ -3,6 +3,7 @@
 // joins a room, the debug window watches the login and sends a raw line, and
 // the next start connects with the saved profile without asking.
 #include "SimHarness.h"
+#include "support/SentLines.h"
 
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
@@ -66,6 +67,8 @@ class TestSettingsEndToEnd : public QObject {
         QVERIFY(m_app->InitInstance());
         m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
         QVERIFY(m_frame);
+        // The minute's count would go out whenever the clock says.
+        m_frame->killTimer(m_frame->TimerId());
     }
 
     void StopClient()
@@ -85,7 +88,8 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_sim.start({"--no-bots", "--seed", "7"}), m_sim.startLine.constData());
+        // No pings: the service would have the client answer them whenever its clock says.
+        QVERIFY2(m_sim.start({"--no-bots", "--seed", "7", "--ping-interval", "0"}), m_sim.startLine.constData());
         QVERIFY(QDir::setCurrent(m_dir.path()));
     }
 
@@ -164,12 +168,15 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("40.France#1.0")));
 
         // A raw line typed in the debug window reaches the chat server as typed.
-        control(m_sim.controlPort, "CLEAR Pierrot");
+        SentLines sent(m_sim.controlPort, m_frame->GetSessionManager(), Room()->GetWindowNumber());
+        QVERIFY(sent.Clear());
         DebugView()->findChild<QCheckBox*>(QString::number(CVuroDebugView::IDC_SPACE_TO_TAB))->setChecked(true);
         DebugView()->findChild<QLineEdit*>(QString::number(CVuroDebugView::IDC_INPUT))->setText(QStringLiteral("199"));
         DebugView()->findChild<QPushButton*>(QString::number(CVuroDebugView::IDC_SEND))->click();
         QVERIFY(QTest::qWaitFor([&] { return m_frame->ConnectedCount() == 1; }, kWait));
-        QCOMPARE(control(m_sim.controlPort, "SENT Pierrot"), (QList<QByteArray>{"OK 1", "199"}));
+        QList<QByteArray> lines;
+        QVERIFY(sent.Settle(&lines));
+        QCOMPARE(lines, QList<QByteArray>{"199"});
         StopClient();
     }
 

@@ -298,6 +298,28 @@ private slots:
         QCOMPARE(free->GetTitle(), QStringLiteral("#Jazz1 2"));
     }
 
+    void aClickBelowTheRoomsKeepsTheChoice()
+    {
+        ScopedScriptedPrompts prompts;
+        CVuroSalonDoc* room = OpenRoom(1025, true);
+        m_frame->OnRoomList({Room("Blues", 1, 1, "", 4), Room("Jazz", 2, 1, "", 4), Room("Rock", 3, 1, "", 4)}, 1025);
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+        CSalonsListBox* list = m_view->List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->ItemRect(1).center());
+        QCOMPARE(list->GetCurSel(), 1);
+        const QPoint below(list->ItemRect(2).center().x(), list->ItemRect(2).bottom() + 12);
+        QVERIFY(list->viewport()->rect().contains(below));
+        QCOMPARE(list->ItemFromPoint(below), -1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+
+        // "Rejoindre..." still joins Jazz.
+        prompts->menuAnswers.push_back(32776 + 1025);
+        QTest::mouseClick(Button(res::IDC_SALONS_JOIN), Qt::LeftButton);
+        QCOMPARE(prompts->Messages(), QStringList());
+        QCOMPARE(room->GetTitle(), QStringLiteral("#Jazz 2"));
+    }
+
     void closingOnlyMinimises()
     {
         framework::MdiChildFrame* frame = m_view->ParentFrame();
