@@ -2,6 +2,7 @@
 
 #include "framework/MdiChildFrame.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 namespace framework {
@@ -37,6 +38,10 @@ FormView::FormView(Document* document, int templateId)
     setWidget(m_form);
     if (document)
         document->AddView(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_form->isAncestorOf(now))
+            m_focus = now;
+    });
 }
 
 FormView::~FormView()
@@ -74,8 +79,26 @@ void FormView::OnUpdate(FormView*, int, const HintArg&)
 {
 }
 
-void FormView::OnActivateView(bool)
+void FormView::OnActivateView(bool activate)
 {
+    if (activate && CanTakeFocus(m_focus) && !m_focus->hasFocus())
+        m_focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void FormView::HoldInitialFocus()
+{
+    QWidget* control = m_form->focusWidget();
+    if (!control)
+        return;
+    if (!m_focus)
+        m_focus = control;
+    control->clearFocus();
+}
+
+bool FormView::CanTakeFocus(const QWidget* control) const
+{
+    return control && m_form->isAncestorOf(control) && control->isEnabled() && control->focusPolicy() != Qt::NoFocus
+        && control->isVisibleTo(m_form);
 }
 
 void FormView::OnSize(QSize size)

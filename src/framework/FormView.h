@@ -49,8 +49,14 @@ public:
     // calls OnUpdate(nullptr, 0, {}).
     virtual void OnInitialUpdate();
     virtual void OnUpdate(FormView* sender, int hint, const HintArg& arg);
-    // Called when the view's frame becomes (true) or stops being (false) the active window.
+    // Called when the view's frame becomes (true) or stops being (false) the
+    // active window. Activated, the view gives the focus back to the control
+    // that had it last, or the first time to the one its initial update chose.
     virtual void OnActivateView(bool activate);
+    // After the initial update, before the frame joins the main window: the
+    // control the update gave the focus to waits for the first activation
+    // (joining the window would hand it the keyboard at once).
+    void HoldInitialFocus();
     // Called after the form surface took a new size.
     virtual void OnSize(QSize size);
 
@@ -59,7 +65,11 @@ public:
 
 private:
     class Surface;
+    bool CanTakeFocus(const QWidget* control) const;
+
     QPointer<Document> m_document;
+    // The control that gets the focus when the view is activated.
+    QPointer<QWidget> m_focus;
     int m_templateId;
     QWidget* m_form;
     DialogUnits m_units;
