@@ -1,8 +1,10 @@
 #include "framework/FormView.h"
 
 #include "framework/MdiChildFrame.h"
+#include "framework/MdiMainFrame.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QResizeEvent>
 
 namespace framework {
@@ -39,7 +41,7 @@ FormView::FormView(Document* document, int templateId)
     if (document)
         document->AddView(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && m_form->isAncestorOf(now))
+        if (now && m_form->isAncestorOf(now) && IsSettledActive())
             m_focus = now;
     });
 }
@@ -81,8 +83,22 @@ void FormView::OnUpdate(FormView*, int, const HintArg&)
 
 void FormView::OnActivateView(bool activate)
 {
-    if (activate && CanTakeFocus(m_focus) && !m_focus->hasFocus())
+    if (activate)
+        RestoreFocus();
+}
+
+void FormView::RestoreFocus()
+{
+    if (CanTakeFocus(m_focus) && !m_focus->hasFocus())
         m_focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool FormView::IsSettledActive() const
+{
+    MdiChildFrame* frame = ParentFrame();
+    const QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    const auto* mainFrame = area ? qobject_cast<const MdiMainFrame*>(area->window()) : nullptr;
+    return mainFrame && mainFrame->ActiveFrame() == frame && !mainFrame->IsSwitchingWindows();
 }
 
 void FormView::HoldInitialFocus()

@@ -50,9 +50,11 @@ public:
     virtual void OnInitialUpdate();
     virtual void OnUpdate(FormView* sender, int hint, const HintArg& arg);
     // Called when the view's frame becomes (true) or stops being (false) the
-    // active window. Activated, the view gives the focus back to the control
-    // that had it last, or the first time to the one its initial update chose.
+    // active window. Activated, the view gives the focus back (RestoreFocus).
     virtual void OnActivateView(bool activate);
+    // Gives the focus to the control that had it when the window was last
+    // active, or the first time to the one the initial update chose.
+    void RestoreFocus();
     // After the initial update, before the frame joins the main window: the
     // control the update gave the focus to waits for the first activation
     // (joining the window would hand it the keyboard at once).
@@ -66,6 +68,9 @@ public:
 private:
     class Surface;
     bool CanTakeFocus(const QWidget* control) const;
+    // The frame is the active window and no switch between windows is under
+    // way (the focus then moves on its own, through hidden windows).
+    bool IsSettledActive() const;
 
     QPointer<Document> m_document;
     // The control that gets the focus when the view is activated.

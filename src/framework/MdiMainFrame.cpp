@@ -60,6 +60,8 @@ MdiMainFrame::MdiMainFrame()
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiMainFrame::OnChildActivated);
     m_lockTimer.setInterval(kLockPollMilliseconds);
     connect(&m_lockTimer, &QTimer::timeout, this, &MdiMainFrame::UpdateLockIndicators);
+    // Every key of the program passes here before it reaches its control.
+    qApp->installEventFilter(this);
 }
 
 MdiMainFrame::~MdiMainFrame()
@@ -86,9 +88,6 @@ void MdiMainFrame::LoadMenu(const MenuTable& menu, const std::vector<Accelerator
         const QKeyCombination key = sequence[0];
         m_accelerators.push_back({AcceleratorKey(key.keyboardModifiers(), key.key()), accelerator.id});
     }
-    // Every key of the program passes here before it reaches its control.
-    qApp->removeEventFilter(this);
-    qApp->installEventFilter(this);
 }
 
 int MdiMainFrame::AcceleratorCommand(const QKeyEvent& key) const
@@ -127,6 +126,12 @@ bool MdiMainFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         if (IsLockKey(static_cast<QKeyEvent*>(event)->key()))
             UpdateLockIndicators();
+        break;
+    case QEvent::WindowStateChange:
+        // A child window maximised or restored is hidden and shown again:
+        // the focus wanders through other controls meanwhile.
+        if (const auto* frame = qobject_cast<const QMdiSubWindow*>(watched); frame && frame->mdiArea() == m_mdiArea)
+            BeginWindowSwitch();
         break;
     default:
         break;
@@ -323,6 +328,12 @@ void MdiMainFrame::SizeNewFrame(MdiChildFrame* frame)
 
 void MdiMainFrame::ShowNewFrame(MdiChildFrame* frame, bool activate)
 {
+    // Connected before the area connects its own, which may restore the
+    // window that was maximised first.
+    connect(frame, &QMdiSubWindow::aboutToActivate, this, [this, frame] {
+        if (frame != m_activeFrame)
+            BeginWindowSwitch();
+    });
     m_mdiArea->addSubWindow(frame); // the MDI area owns its frames
     // Its normal size first, so that it restores to it should it open maximised.
     SizeNewFrame(frame);
@@ -343,6 +354,21 @@ void MdiMainFrame::ShowNewFrame(MdiChildFrame* frame, bool activate)
     // take the newest one as the one to activate when the program comes back.
     if (m_mdiArea->activeSubWindow() != front)
         m_mdiArea->setActiveSubWindow(front);
+}
+
+void MdiMainFrame::BeginWindowSwitch()
+{
+    if (m_switching)
+        return;
+    m_switching = true;
+    QTimer::singleShot(0, this, &MdiMainFrame::EndWindowSwitch);
+}
+
+void MdiMainFrame::EndWindowSwitch()
+{
+    m_switching = false;
+    if (FormView* view = GetActiveView())
+        view->RestoreFocus();
 }
 
 std::vector<CommandTarget*> MdiMainFrame::CommandTargets()

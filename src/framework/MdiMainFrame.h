@@ -73,6 +73,11 @@ public:
     FormView* GetActiveView() const;
     std::vector<MdiChildFrame*> ChildFrames() const;
 
+    // From the moment a child window starts to become the active one (or to
+    // be maximised or restored) until the program is idle again: the focus
+    // passes through other controls meanwhile.
+    bool IsSwitchingWindows() const { return m_switching; }
+
     // Puts a new frame into the area at its default size and shows it, as
     // the active window or (activate false, with an active window) just
     // behind the active window, which stays active and keeps its state.
@@ -104,7 +109,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Sees the keys of the whole program (accelerators, lock keys).
+    // Sees the events of the whole program: keys (accelerators, lock keys)
+    // and child windows being maximised or restored.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -118,6 +124,11 @@ private:
     int AcceleratorCommand(const QKeyEvent& key) const;
     // Large enough for the whole form and to read at ease, inside the area.
     void SizeNewFrame(MdiChildFrame* frame);
+    // A child window starts to become the active one, or is maximised or
+    // restored; the switch ends when the program is next idle, and the
+    // active view then takes the focus back.
+    void BeginWindowSwitch();
+    void EndWindowSwitch();
     void OnChildActivated(QMdiSubWindow* window);
     void InstallMenu(const MenuTable* menu);
     QMenu* BuildPopup(const PopupEntry& popup);
@@ -139,6 +150,7 @@ private:
     std::vector<Pane> m_panes;
     QLabel* m_messagePane = nullptr;
     QPointer<MdiChildFrame> m_activeFrame;
+    bool m_switching = false;
     std::vector<Accelerator> m_accelerators;
     std::unique_ptr<LockIndicatorReader> m_lockReader;
     // Reads the lock lights while the window is active: another program may

@@ -18,6 +18,7 @@
 #include "framework/FormView.h"
 #include "framework/LockIndicators.h"
 #include "framework/ScriptedPrompts.h"
+#include "framework/SettingsStore.h"
 #include "res/Resource.h"
 #include "tools/VuroFilesDoc.h"
 
@@ -304,15 +305,29 @@ private slots:
     void windowsOpenedMaximisedRestoreToTheirSize_data()
     {
         QTest::addColumn<bool>("behind");
-        QTest::newRow("opened in front") << false;
-        QTest::newRow("opened behind") << true;
+        QTest::addColumn<bool>("byTheFlag"); // new windows open maximised after a maximised last one
+        QTest::newRow("opened in front") << false << false;
+        QTest::newRow("opened behind") << true << false;
+        QTest::newRow("opened in front, by the flag") << false << true;
+        QTest::newRow("opened behind, by the flag") << true << true;
     }
 
     void windowsOpenedMaximisedRestoreToTheirSize()
     {
         QFETCH(bool, behind);
+        QFETCH(bool, byTheFlag);
+        ScopedScriptedPrompts prompts;
         m_frame->resize(900, 700);
         CVuroSalonDoc* room = OpenRoom(1025);
+        if (byTheFlag) {
+            // The last window closes maximised: the next ones open maximised.
+            FrameOf(room)->showMaximized();
+            room->OnCloseDocument();
+            QVERIFY(m_frame->WindowManager()->MaximizeNewWindows());
+            room = OpenRoom(1025);
+            QVERIFY(FrameOf(room)->isMaximized());
+            framework::SettingsStore::WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Maximize"), 0);
+        }
         FrameOf(room)->showMaximized();
         framework::Document* opened = nullptr;
         if (behind) {
@@ -338,19 +353,25 @@ private slots:
     void focusComesBackToTheControlThatHadIt_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("next window command") << "command";
-        QTest::newRow("tab click") << "tab";
-        QTest::newRow("click on the frame") << "frame";
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("next window command") << "command" << false;
+        QTest::newRow("tab click") << "tab" << false;
+        QTest::newRow("click on the frame") << "frame" << false;
+        QTest::newRow("next window command, maximised") << "command" << true;
+        QTest::newRow("tab click, maximised") << "tab" << true;
     }
 
     void focusComesBackToTheControlThatHadIt()
     {
         QFETCH(QString, how);
+        QFETCH(bool, maximised);
         MakeActive();
         CVuroSalonDoc* first = OpenRoom(1025);
         CVuroSalonDoc* second = OpenRoom(1026);
         // Side by side, so that a click can reach either frame.
         QVERIFY(m_frame->RouteCommand(res::ID_WINDOW_TILE_VERT));
+        if (maximised)
+            FrameOf(second)->showMaximized();
         const auto activate = [&](CVuroSalonDoc* room) {
             framework::MdiChildFrame* frame = FrameOf(room);
             if (how == QLatin1String("command"))
@@ -364,6 +385,8 @@ private slots:
             else
                 QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 4));
             QCOMPARE(m_frame->ActiveFrame(), frame);
+            // As the user's next click or key would, once the switch is over.
+            QTRY_VERIFY(!m_frame->IsSwitchingWindows());
         };
 
         // The first time, the input line.
