@@ -126,26 +126,19 @@ CVuroAmisDoc* CChatFrame::FindFriendsOf(int connectionId) const
     return qobject_cast<CVuroAmisDoc*>(FindDocument(templates.friends, kFriendsWindow, room->GetWindowKey(), true));
 }
 
-void CChatFrame::FitNewFrame(framework::MdiChildFrame* frame)
+CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
 {
-    framework::FormView* view = frame->GetActiveView();
-    if (!view || frame->isMaximized())
-        return;
-    // Large enough to show the whole form, and to read a room at ease, but
-    // inside the main window's area.
-    const QSize area = MdiClient()->viewport()->size();
-    const QSize chrome = frame->size() - view->size();
-    const QSize form = view->Form()->minimumSize().expandedTo(QSize(0, 0));
-    QSize wanted = (form + chrome + QSize(2, 2)).expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
-    wanted = wanted.boundedTo(area).expandedTo(frame->minimumSizeHint());
-    frame->resize(wanted);
-    QPoint at = frame->pos();
-    at.setX(qMax(0, qMin(at.x(), area.width() - wanted.width())));
-    at.setY(qMax(0, qMin(at.y(), area.height() - wanted.height())));
-    frame->move(at);
+    return MakeWindow(docTemplate, number, key, true);
 }
 
-CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
+CVuroClient3Doc* CChatFrame::CreateWindowBehind(framework::DocTemplate* docTemplate, int number,
+                                                const std::string& key)
+{
+    return MakeWindow(docTemplate, number, key, false);
+}
+
+CVuroClient3Doc* CChatFrame::MakeWindow(framework::DocTemplate* docTemplate, int number, const std::string& key,
+                                        bool activate)
 {
     if (!docTemplate)
         return nullptr;
@@ -159,8 +152,7 @@ CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, i
         return nullptr;
     }
     document->OnNewDocument();
-    docTemplate->InitialUpdateFrame(frame, document);
-    FitNewFrame(frame);
+    docTemplate->InitialUpdateFrame(frame, document, activate);
     auto* doc = qobject_cast<CVuroClient3Doc*>(document);
     if (!doc)
         return nullptr;
@@ -562,11 +554,9 @@ void CChatFrame::OnPrivateMessage(const ChatUser& sender, bool isCode73, int mod
         return;
     CVuroPVDoc* dialogue = FindDialogue(connectionId, sender.key);
     if (!dialogue) {
-        // A new window opens behind the one the user is working in.
-        framework::Document* active = GetActiveDocument();
-        CreateWindow(templates.privateDialogue, connectionId, sender.key);
-        if (active)
-            ActivateWindow(active);
+        // A new window opens behind the one the user is working in, which
+        // stays as it is: neither deactivated nor laid out again.
+        CreateWindowBehind(templates.privateDialogue, connectionId, sender.key);
         room = FindRoom(connectionId);
         if (!room)
             return;

@@ -77,6 +77,9 @@ public:
     // A new window of the template, numbered and keyed, with its title; it
     // becomes the active window.
     CVuroClient3Doc* CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key);
+    // The same, opened just behind the active window, which stays active
+    // (the new one is active when there is no other).
+    CVuroClient3Doc* CreateWindowBehind(framework::DocTemplate* docTemplate, int number, const std::string& key);
     // Brings the document's window to the front and makes it active.
     void ActivateWindow(framework::Document* document);
 
@@ -181,7 +184,8 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
-    void FitNewFrame(framework::MdiChildFrame* frame);
+    CVuroClient3Doc* MakeWindow(framework::DocTemplate* docTemplate, int number, const std::string& key,
+                                bool activate);
 
     int m_timerId = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "framework/Application.h"
+#include "framework/WindowTitle.h"
 #include "res/Icons.h"
 #include "res/Menus.h"
 #include "res/Resource.h"
@@ -13,6 +14,11 @@
 #include <QPalette>
 
 namespace {
+
+// The lock panes are the framework's.
+static_assert(res::ID_INDICATOR_CAPS == framework::MdiMainFrame::kIndicatorCaps);
+static_assert(res::ID_INDICATOR_NUM == framework::MdiMainFrame::kIndicatorNum);
+static_assert(res::ID_INDICATOR_SCRL == framework::MdiMainFrame::kIndicatorScroll);
 
 constexpr std::array<QRgb, 12> kChatColors = {
     qRgb(0, 0, 0),       // Noir
@@ -99,7 +105,7 @@ bool CMainFrame::LoadFrame()
 {
     setObjectName(QString::number(res::IDR_MAINFRAME));
     setWindowIcon(res::AppIcon());
-    setWindowTitle(res::LoadString(res::IDR_MAINFRAME));
+    framework::SetPlainWindowTitle(*this, res::LoadString(res::IDR_MAINFRAME));
     LoadMenu(res::MainMenu(), res::MainAccelerators());
     return OnCreate();
 }
@@ -115,11 +121,8 @@ bool CMainFrame::OnCreate()
     };
     if (!CreateStatusBar(panes, res::LoadString(res::AFX_IDS_IDLEMESSAGE)))
         return false;
-    // No count has been reported yet, and the lock states are not known to
-    // Qt: those panes start blank.
-    for (int id : {res::ID_INDICATOR_CONNECTED, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM,
-                   res::ID_INDICATOR_SCRL})
-        EnablePane(id, false);
+    // No count has been reported yet: blank. The lock panes follow the keyboard.
+    EnablePane(res::ID_INDICATOR_CONNECTED, false);
     setDockNestingEnabled(true);
     m_windowManager = std::make_unique<CWindowManager>(*this);
     m_windowManager->Install(res::ID_VIEW_TAB_BAR);

@@ -1,8 +1,10 @@
 #include "app/ViewManager.h"
 
 #include "app/ViewTabCtrl.h"
+#include "framework/MdiChildFrame.h"
 #include "framework/MdiMainFrame.h"
 #include "framework/Prompts.h"
+#include "framework/WindowTitle.h"
 #include "res/Resource.h"
 
 #include <QContextMenuEvent>
@@ -81,7 +83,7 @@ void CViewManager::AddTab(QMdiSubWindow* frame, int kind)
     // After every tab of this kind and of the kinds before it.
     const int index = std::accumulate(m_kindCounts.begin(), m_kindCounts.begin() + std::ptrdiff_t(slot) + 1, 0) - 1;
 
-    const QString title = frame->windowTitle();
+    const QString title = framework::PlainWindowTitle(*frame);
     m_tabs.insert(m_tabs.begin() + index, Tab{frame, frame, title});
     m_strip->InsertItem(index, title, kind, frame);
     connect(frame, &QWidget::windowTitleChanged, this, &CViewManager::ScheduleIdleUpdate);
@@ -122,7 +124,7 @@ void CViewManager::ScheduleIdleUpdate()
 void CViewManager::OnIdleUpdate()
 {
     m_idleTimer.stop();
-    const QMdiSubWindow* active = m_mainFrame.MdiClient()->activeSubWindow();
+    const QMdiSubWindow* active = m_mainFrame.ActiveFrame();
     if (!active) {
         m_strip->hide();
         return;
@@ -135,7 +137,7 @@ void CViewManager::OnIdleUpdate()
         Tab& tab = m_tabs[std::size_t(index)];
         if (!tab.frame)
             continue;
-        const QString title = tab.frame->windowTitle();
+        const QString title = framework::PlainWindowTitle(*tab.frame);
         if (title != tab.title) {
             tab.title = title;
             m_strip->SetItemTitle(index, title);

@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "framework/Document.h"
 #include "framework/MdiChildFrame.h"
+#include "framework/WindowTitle.h"
 #include "res/Icons.h"
 
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 #include <qdrawutil.h>
 
@@ -127,7 +129,7 @@ QString CViewTabCtrl::ToolTipText(int index) const
     if (const framework::Document* document = DocumentOf(index))
         title = document->GetTitle();
     else if (const QMdiSubWindow* frame = ItemFrame(index))
-        title = frame->windowTitle();
+        title = framework::PlainWindowTitle(*frame);
     if (title.isEmpty())
         title = QStringLiteral("Sans titre");
     return title.left(kMaxToolTip);
@@ -213,7 +215,9 @@ bool CViewTabCtrl::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = tabAt(help->pos());
         if (index >= 0)
-            QToolTip::showText(help->globalPos(), ToolTipText(index), this, tabRect(index));
+            // Titles are user and server text: shown as written, never as markup.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(ToolTipText(index), Qt::WhiteSpaceNoWrap),
+                               this, tabRect(index));
         else
             QToolTip::hideText();
         return true;

@@ -28,7 +28,6 @@
 #include "tools/VuroFilesView.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <sys/socket.h>
@@ -81,8 +80,8 @@ bool CVuroClient3App::InitInstance()
 
     // The settings store: the user's "VuroClient3" key, application "VuroClient3".
     QCoreApplication::setOrganizationName(QStringLiteral("VuroClient3"));
+    // No display name: the window system would add it to every caption.
     QCoreApplication::setApplicationName(res::LoadString(res::AFX_IDS_APP_TITLE));
-    QGuiApplication::setApplicationDisplayName(res::LoadString(res::AFX_IDS_APP_TITLE));
 
     auto mainFrame = std::make_unique<CSessionFrame>();
     CSessionFrame* frame = mainFrame.get();

@@ -2,6 +2,7 @@
 
 #include "app/ViewManager.h"
 #include "chat/ChildFrame.h"
+#include "framework/MdiChildFrame.h"
 #include "framework/MdiMainFrame.h"
 #include "framework/Prompts.h"
 #include "framework/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QWindow>
 #include <QStatusBar>
 #include <algorithm>
 #include <climits>
@@ -73,18 +75,32 @@ bool IsUsable(const CWindowManager::Placement& placement)
         && placement.right > placement.left && placement.bottom > placement.top;
 }
 
-// A window stored on a screen that is gone comes back on the primary one.
-QRect OnSomeScreen(QRect rect)
+// The placement was stored with another screen, size or scale factor: the
+// window goes back inside the available area of the screen it is most on
+// (the primary one when it is on none), shrunk to fit if need be. margins
+// are the window system's frame around the rectangle, when known.
+QRect FitToScreen(QRect rect, const QMargins& margins)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens)
-        if (screen->availableGeometry().intersects(rect))
-            return rect;
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        const QRect available = primary->availableGeometry();
-        rect.setSize(rect.size().boundedTo(available.size()));
-        rect.moveTopLeft(available.topLeft());
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(rect);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
     }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    if (!best)
+        return rect;
+    const QRect available = best->availableGeometry().marginsRemoved(margins);
+    if (available.isEmpty())
+        return rect;
+    rect.setSize(rect.size().boundedTo(available.size()));
+    rect.moveLeft(qBound(available.left(), rect.left(), available.right() - rect.width() + 1));
+    rect.moveTop(qBound(available.top(), rect.top(), available.bottom() - rect.height() + 1));
     return rect;
 }
 
@@ -170,6 +186,7 @@ void CWindowManager::Install(int tabBarId)
     QMdiArea* area = m_mainFrame.MdiClient();
     m_viewport = area->viewport();
     m_viewport->installEventFilter(this);
+    connect(area, &QMdiArea::subWindowActivated, this, &CWindowManager::OnChildActivated);
     m_viewManager = new CViewManager(m_mainFrame, tabBarId); // owned by the main frame
     m_mainFrame.addToolBar(Qt::TopToolBarArea, m_viewManager);
     for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder))
@@ -204,19 +221,19 @@ bool CWindowManager::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-
-    // The first show of a new child window.
-    if (event->type() == QEvent::Show) {
-        const auto unshown = std::find(m_unshown.begin(), m_unshown.end(), watched);
-        if (unshown != m_unshown.end()) {
-            QPointer<QMdiSubWindow> frame = *unshown;
-            m_unshown.erase(unshown);
-            watched->removeEventFilter(this);
-            if (frame && m_maximizeNew)
-                frame->showMaximized();
-        }
-    }
     return false;
+}
+
+void CWindowManager::OnChildActivated(QMdiSubWindow* frame)
+{
+    // A new window opens maximised when it is first activated: one opened
+    // behind the active window waits, so that the active one keeps its state.
+    const auto unseen = std::find(m_unseen.begin(), m_unseen.end(), frame);
+    if (!frame || unseen == m_unseen.end())
+        return;
+    m_unseen.erase(unseen);
+    if (m_maximizeNew && !frame->isMaximized())
+        frame->showMaximized();
 }
 
 void CWindowManager::OnChildCreated(QMdiSubWindow* frame)
@@ -230,21 +247,19 @@ void CWindowManager::OnChildCreated(QMdiSubWindow* frame)
         if (kind >= 0)
             frame->setWindowIcon(res::WindowKindIcon(kind));
     }
-    if (!frame->isVisible()) {
-        m_unshown.emplace_back(frame);
-        frame->installEventFilter(this);
-    }
+    if (frame != m_mainFrame.MdiClient()->activeSubWindow())
+        m_unseen.emplace_back(frame);
     if (m_viewManager)
         m_viewManager->AddTab(frame, kind);
 }
 
 void CWindowManager::OnChildDestroyed(QObject* child)
 {
-    m_unshown.erase(std::remove_if(m_unshown.begin(), m_unshown.end(),
-                                   [child](const QPointer<QMdiSubWindow>& frame) {
-                                       return !frame || frame.data() == child;
-                                   }),
-                    m_unshown.end());
+    m_unseen.erase(std::remove_if(m_unseen.begin(), m_unseen.end(),
+                                  [child](const QPointer<QMdiSubWindow>& frame) {
+                                      return !frame || frame.data() == child;
+                                  }),
+                   m_unseen.end());
     if (!m_viewManager || m_viewManager->TabIndex(child) < 0)
         return;
     // A window already half destroyed no longer knows its state.
@@ -298,7 +313,11 @@ void CWindowManager::RestoreWindowPlacement(unsigned showCommand)
     const unsigned command = showCommand != ShowNormal ? showCommand : placement->showCommand;
     // The rectangle is the window's inside, as SaveWindowPlacement writes it.
     const QRect normal(QPoint(placement->left, placement->top), QPoint(placement->right - 1, placement->bottom - 1));
-    m_mainFrame.setGeometry(OnSomeScreen(normal));
+    // The native window exists from here on, so that its frame is known
+    // where the window system tells it before the window is shown.
+    m_mainFrame.winId();
+    const QWindow* window = m_mainFrame.windowHandle();
+    m_mainFrame.setGeometry(FitToScreen(normal, window ? window->frameMargins() : QMargins()));
     ShowWithCommand(command, placement->flags);
     LoadBarState();
 }
@@ -329,7 +348,7 @@ void CWindowManager::SaveWindowPlacement()
 {
     if (m_fullScreen)
         LeaveFullScreen();
-    if (const QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow()) {
+    if (const QMdiSubWindow* child = m_mainFrame.ActiveFrame()) {
         m_maximizeNew = child->isMaximized();
         WriteMaximize();
     }
@@ -377,7 +396,7 @@ void CWindowManager::ToggleFullScreen()
 
 void CWindowManager::EnterFullScreen()
 {
-    QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow();
+    QMdiSubWindow* child = m_mainFrame.ActiveFrame();
     if (!child)
         return;
     m_maximizeNew = child->isMaximized();
@@ -411,7 +430,7 @@ void CWindowManager::LeaveFullScreen()
     m_mainFrame.setGeometry(m_normalGeometry);
     if (m_wasMaximized)
         m_mainFrame.showMaximized();
-    if (QMdiSubWindow* child = m_mainFrame.MdiClient()->activeSubWindow()) {
+    if (QMdiSubWindow* child = m_mainFrame.ActiveFrame()) {
         if (m_maximizeNew)
             child->showMaximized();
         else

@@ -90,6 +90,7 @@ protected:
 
 private:
     void OnChildCreated(QMdiSubWindow* frame);
+    void OnChildActivated(QMdiSubWindow* frame);
     void OnChildDestroyed(QObject* child);
     void OnEmptyAreaMenu(const QPoint& globalPos);
     void EnterFullScreen();
@@ -110,7 +111,7 @@ private:
     bool m_statusBarWasVisible = true;
     bool m_wasMaximized = false;
     QRect m_normalGeometry;
-    // Child windows created but not shown yet: they open maximised when the
-    // flag is on.
-    std::vector<QPointer<QMdiSubWindow>> m_unshown;
+    // Child windows created but never active yet: they open maximised when
+    // the flag is on.
+    std::vector<QPointer<QMdiSubWindow>> m_unseen;
 };

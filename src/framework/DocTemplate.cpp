@@ -5,7 +5,6 @@
 #include "framework/MdiChildFrame.h"
 #include "framework/MdiMainFrame.h"
 
-#include <QMdiArea>
 #include <algorithm>
 
 namespace framework {
@@ -50,18 +49,21 @@ MdiChildFrame* DocTemplate::CreateNewFrame(Document* document)
     if (!frame || !view)
         return nullptr;
     frame->SetView(view.release()); // the frame owns its view
-    MdiChildFrame* raw = frame.release();
-    m_mainFrame->MdiClient()->addSubWindow(raw); // the MDI area owns its frames
-    return raw;
+    // The main window takes it at its initial update; until then
+    // InitialUpdateFrame or DestroyFrame must follow.
+    return frame.release();
 }
 
-void DocTemplate::InitialUpdateFrame(MdiChildFrame* frame, Document*)
+void DocTemplate::InitialUpdateFrame(MdiChildFrame* frame, Document*, bool activate)
 {
-    if (FormView* view = frame->GetActiveView())
+    // The control that the view gives the focus to gets it when the window
+    // is activated, not from the window the user is typing in now.
+    if (FormView* view = frame->GetActiveView()) {
         view->OnInitialUpdate();
+        view->HoldInitialFocus();
+    }
     frame->OnUpdateFrameTitle();
-    frame->show();
-    m_mainFrame->MdiClient()->setActiveSubWindow(frame);
+    m_mainFrame->ShowNewFrame(frame, activate);
 }
 
 Document* DocTemplate::OpenNewDocument()

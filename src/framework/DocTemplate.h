@@ -42,9 +42,11 @@ public:
 
     // The three steps of opening a window.
     Document* CreateNewDocument();
+    // The frame and its view, not yet in the main window.
     MdiChildFrame* CreateNewFrame(Document* document);
-    // Shows the frame in the MDI area, runs the view's initial update and activates it.
-    void InitialUpdateFrame(MdiChildFrame* frame, Document* document);
+    // Runs the view's initial update, then shows the frame in the MDI area
+    // as the active window, or behind the active one.
+    void InitialUpdateFrame(MdiChildFrame* frame, Document* document, bool activate = true);
 
     // A new window of this kind: the three steps and OnNewDocument; nullptr on failure.
     Document* OpenNewDocument();

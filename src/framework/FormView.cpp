@@ -1,7 +1,10 @@
 #include "framework/FormView.h"
 
 #include "framework/MdiChildFrame.h"
+#include "framework/MdiMainFrame.h"
 
+#include <QApplication>
+#include <QMdiArea>
 #include <QResizeEvent>
 
 namespace framework {
@@ -37,6 +40,10 @@ FormView::FormView(Document* document, int templateId)
     setWidget(m_form);
     if (document)
         document->AddView(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_form->isAncestorOf(now) && IsSettledActive())
+            m_focus = now;
+    });
 }
 
 FormView::~FormView()
@@ -74,8 +81,40 @@ void FormView::OnUpdate(FormView*, int, const HintArg&)
 {
 }
 
-void FormView::OnActivateView(bool)
+void FormView::OnActivateView(bool activate)
 {
+    if (activate)
+        RestoreFocus();
+}
+
+void FormView::RestoreFocus()
+{
+    if (CanTakeFocus(m_focus) && !m_focus->hasFocus())
+        m_focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool FormView::IsSettledActive() const
+{
+    MdiChildFrame* frame = ParentFrame();
+    const QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    const auto* mainFrame = area ? qobject_cast<const MdiMainFrame*>(area->window()) : nullptr;
+    return mainFrame && mainFrame->ActiveFrame() == frame && !mainFrame->IsSwitchingWindows();
+}
+
+void FormView::HoldInitialFocus()
+{
+    QWidget* control = m_form->focusWidget();
+    if (!control)
+        return;
+    if (!m_focus)
+        m_focus = control;
+    control->clearFocus();
+}
+
+bool FormView::CanTakeFocus(const QWidget* control) const
+{
+    return control && m_form->isAncestorOf(control) && control->isEnabled() && control->focusPolicy() != Qt::NoFocus
+        && control->isVisibleTo(m_form);
 }
 
 void FormView::OnSize(QSize size)

@@ -49,8 +49,16 @@ public:
     // calls OnUpdate(nullptr, 0, {}).
     virtual void OnInitialUpdate();
     virtual void OnUpdate(FormView* sender, int hint, const HintArg& arg);
-    // Called when the view's frame becomes (true) or stops being (false) the active window.
+    // Called when the view's frame becomes (true) or stops being (false) the
+    // active window. Activated, the view gives the focus back (RestoreFocus).
     virtual void OnActivateView(bool activate);
+    // Gives the focus to the control that had it when the window was last
+    // active, or the first time to the one the initial update chose.
+    void RestoreFocus();
+    // After the initial update, before the frame joins the main window: the
+    // control the update gave the focus to waits for the first activation
+    // (joining the window would hand it the keyboard at once).
+    void HoldInitialFocus();
     // Called after the form surface took a new size.
     virtual void OnSize(QSize size);
 
@@ -59,7 +67,14 @@ public:
 
 private:
     class Surface;
+    bool CanTakeFocus(const QWidget* control) const;
+    // The frame is the active window and no switch between windows is under
+    // way (the focus then moves on its own, through hidden windows).
+    bool IsSettledActive() const;
+
     QPointer<Document> m_document;
+    // The control that gets the focus when the view is activated.
+    QPointer<QWidget> m_focus;
     int m_templateId;
     QWidget* m_form;
     DialogUnits m_units;

@@ -2,6 +2,7 @@
 
 #include "framework/Document.h"
 #include "framework/FormView.h"
+#include "framework/WindowTitle.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -29,7 +30,7 @@ void MdiChildFrame::SetView(FormView* view)
 void MdiChildFrame::OnUpdateFrameTitle()
 {
     if (const Document* document = GetActiveDocument())
-        setWindowTitle(document->GetTitle());
+        SetPlainWindowTitle(*this, document->GetTitle());
 }
 
 void MdiChildFrame::DestroyFrame()

@@ -5,10 +5,13 @@
 #include "framework/DocTemplate.h"
 #include "framework/FormView.h"
 #include "framework/MdiChildFrame.h"
+#include "framework/WindowTitle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -28,18 +31,43 @@ constexpr int kWindowCascade = 57650;
 constexpr int kWindowTileHorz = 57651;
 constexpr int kWindowTileVert = 57652;
 
+// How often the lock lights are read while the window is active.
+constexpr int kLockPollMilliseconds = 250;
+
+// A key as accelerators name it: the keypad's Enter is Return, and the
+// keypad itself does not count.
+QKeyCombination AcceleratorKey(Qt::KeyboardModifiers modifiers, int key)
+{
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    modifiers &= Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+    return QKeyCombination(modifiers, Qt::Key(key));
+}
+
+bool IsLockKey(int key)
+{
+    return key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock;
+}
+
 } // namespace
 
 MdiMainFrame::MdiMainFrame()
-    : m_mdiArea(new QMdiArea(this))
+    : m_mdiArea(new QMdiArea(this)),
+      m_lockReader(MakeSystemLockIndicatorReader())
 {
     m_mdiArea->setObjectName(QStringLiteral("MdiClient"));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiMainFrame::OnChildActivated);
+    m_lockTimer.setInterval(kLockPollMilliseconds);
+    connect(&m_lockTimer, &QTimer::timeout, this, &MdiMainFrame::UpdateLockIndicators);
+    // Every key of the program passes here before it reaches its control.
+    qApp->installEventFilter(this);
 }
 
 MdiMainFrame::~MdiMainFrame()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     // Frames go before the MDI area: the area's own destructor still reads
     // its list of frames, which would point at freed windows.
     for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
@@ -52,15 +80,93 @@ void MdiMainFrame::LoadMenu(const MenuTable& menu, const std::vector<Accelerator
 {
     m_defaultMenu = &menu;
     InstallMenu(&menu);
+    m_accelerators.clear();
     for (const AcceleratorEntry& accelerator : accelerators) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(accelerator.key)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        const int id = accelerator.id;
-        // An accelerator runs its command only when the command is enabled at that moment.
-        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
-        addAction(action);
+        const QKeySequence sequence(QString::fromLatin1(accelerator.key));
+        if (sequence.isEmpty())
+            continue;
+        const QKeyCombination key = sequence[0];
+        m_accelerators.push_back({AcceleratorKey(key.keyboardModifiers(), key.key()), accelerator.id});
     }
+}
+
+int MdiMainFrame::AcceleratorCommand(const QKeyEvent& key) const
+{
+    const QKeyCombination pressed = AcceleratorKey(key.modifiers(), key.key());
+    for (const Accelerator& accelerator : m_accelerators)
+        if (accelerator.key == pressed)
+            return accelerator.id;
+    return 0;
+}
+
+bool MdiMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && IsLockKey(key->key()))
+            UpdateLockIndicators();
+        // Only keys typed in this window: a dialog or a pop-up menu keeps its own.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget || widget->window() != this)
+            break;
+        const int id = AcceleratorCommand(*key);
+        if (id == 0 || !CommandState(id).enabled)
+            break;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Taken from the control (a line's Ctrl+A would select its
+            // text): the key press comes back here.
+            event->accept();
+            return true;
+        }
+        RouteCommand(id);
+        return true;
+    }
+    case QEvent::KeyRelease:
+        if (IsLockKey(static_cast<QKeyEvent*>(event)->key()))
+            UpdateLockIndicators();
+        break;
+    case QEvent::WindowStateChange:
+        // A child window maximised or restored is hidden and shown again:
+        // the focus wanders through other controls meanwhile.
+        if (const auto* frame = qobject_cast<const QMdiSubWindow*>(watched); frame && frame->mdiArea() == m_mdiArea)
+            BeginWindowSwitch();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MdiMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    UpdateLockIndicators();
+    if (m_lockReader && isActiveWindow())
+        m_lockTimer.start();
+    else
+        m_lockTimer.stop();
+}
+
+void MdiMainFrame::SetLockIndicatorReader(std::unique_ptr<LockIndicatorReader> reader)
+{
+    m_lockReader = std::move(reader);
+    if (!m_lockReader)
+        m_lockTimer.stop();
+    else if (isActiveWindow())
+        m_lockTimer.start();
+    UpdateLockIndicators();
+}
+
+void MdiMainFrame::UpdateLockIndicators()
+{
+    const std::optional<LockIndicators> lights = m_lockReader ? m_lockReader->Read() : std::nullopt;
+    EnablePane(kIndicatorCaps, lights && lights->caps);
+    EnablePane(kIndicatorNum, lights && lights->num);
+    EnablePane(kIndicatorScroll, lights && lights->scroll);
 }
 
 QMenu* MdiMainFrame::BuildPopup(const PopupEntry& popup)
@@ -120,6 +226,7 @@ bool MdiMainFrame::CreateStatusBar(const std::vector<PaneEntry>& panes, const QS
     for (const PaneEntry& pane : panes) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString::number(pane.id));
+        label->setTextFormat(Qt::PlainText);
         if (pane.id == 0) {
             label->setText(idleMessage);
             bar->addWidget(label, 1);
@@ -132,8 +239,10 @@ bool MdiMainFrame::CreateStatusBar(const std::vector<PaneEntry>& panes, const QS
             label->setFixedWidth(width);
             bar->addPermanentWidget(label);
         }
-        m_panes.push_back({pane.id, label, pane.id == 0 ? idleMessage : QString(), pane.id == 0});
+        // A pane shows its text while it is enabled; the lock panes start dark.
+        m_panes.push_back({pane.id, label, pane.id == 0 ? idleMessage : pane.measureText, pane.id == 0});
     }
+    UpdateLockIndicators();
     return true;
 }
 
@@ -173,7 +282,7 @@ std::vector<int> MdiMainFrame::PaneIds() const
 
 MdiChildFrame* MdiMainFrame::ActiveFrame() const
 {
-    return qobject_cast<MdiChildFrame*>(m_mdiArea->activeSubWindow());
+    return m_activeFrame;
 }
 
 Document* MdiMainFrame::GetActiveDocument() const
@@ -195,6 +304,71 @@ std::vector<MdiChildFrame*> MdiMainFrame::ChildFrames() const
         if (auto* frame = qobject_cast<MdiChildFrame*>(window))
             frames.push_back(frame);
     return frames;
+}
+
+void MdiMainFrame::SizeNewFrame(MdiChildFrame* frame)
+{
+    const FormView* view = frame->GetActiveView();
+    if (!view)
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    // Caption and border: what the frame adds around its view.
+    const QSize chrome = (frame->sizeHint() - view->sizeHint()).expandedTo(QSize(0, 0));
+    const QSize form = view->Form()->minimumSize().expandedTo(QSize(0, 0));
+    QSize wanted = (form + chrome + QSize(2, 2)).expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
+    if (!area.isEmpty())
+        wanted = wanted.boundedTo(area);
+    wanted = wanted.expandedTo(frame->minimumSizeHint());
+    frame->resize(wanted);
+    QPoint at = frame->pos();
+    at.setX(qMax(0, qMin(at.x(), area.width() - wanted.width())));
+    at.setY(qMax(0, qMin(at.y(), area.height() - wanted.height())));
+    frame->move(at);
+}
+
+void MdiMainFrame::ShowNewFrame(MdiChildFrame* frame, bool activate)
+{
+    // Connected before the area connects its own, which may restore the
+    // window that was maximised first.
+    connect(frame, &QMdiSubWindow::aboutToActivate, this, [this, frame] {
+        if (frame != m_activeFrame)
+            BeginWindowSwitch();
+    });
+    m_mdiArea->addSubWindow(frame); // the MDI area owns its frames
+    // Its normal size first, so that it restores to it should it open maximised.
+    SizeNewFrame(frame);
+    MdiChildFrame* front = ActiveFrame();
+    if (activate || !front) {
+        frame->show();
+        m_mdiArea->setActiveSubWindow(frame);
+        return;
+    }
+    // A child window activates itself when it is shown, unless it is
+    // disabled; activating it would also restore a maximised active window
+    // and maximise it again, laying it out twice.
+    frame->setEnabled(false);
+    frame->show();
+    frame->setEnabled(true);
+    frame->stackUnder(front);
+    // With the program inactive the area has no active window: it would
+    // take the newest one as the one to activate when the program comes back.
+    if (m_mdiArea->activeSubWindow() != front)
+        m_mdiArea->setActiveSubWindow(front);
+}
+
+void MdiMainFrame::BeginWindowSwitch()
+{
+    if (m_switching)
+        return;
+    m_switching = true;
+    QTimer::singleShot(0, this, &MdiMainFrame::EndWindowSwitch);
+}
+
+void MdiMainFrame::EndWindowSwitch()
+{
+    m_switching = false;
+    if (FormView* view = GetActiveView())
+        view->RestoreFocus();
 }
 
 std::vector<CommandTarget*> MdiMainFrame::CommandTargets()
@@ -350,14 +524,20 @@ void MdiMainFrame::OnChildActivated(QMdiSubWindow* window)
     auto* frame = qobject_cast<MdiChildFrame*>(window);
     if (frame == m_activeFrame)
         return;
+    // The area reports no active window while the program is inactive; the
+    // last one stays the active one for as long as it is open.
+    if (!frame && m_activeFrame && m_mdiArea->subWindowList().contains(m_activeFrame))
+        return;
     if (m_activeFrame) {
-        disconnect(m_activeFrame, &QWidget::windowTitleChanged, this, &MdiMainFrame::UpdateCaption);
+        disconnect(m_activeFrame, nullptr, this, nullptr);
         if (m_activeFrame->GetActiveView())
             m_activeFrame->GetActiveView()->OnActivateView(false);
     }
     m_activeFrame = frame;
-    if (frame)
+    if (frame) {
         connect(frame, &QWidget::windowTitleChanged, this, &MdiMainFrame::UpdateCaption);
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, &MdiMainFrame::UpdateCaption);
+    }
     const MenuTable* menu = nullptr;
     if (frame)
         if (const Document* document = frame->GetActiveDocument())
@@ -371,11 +551,15 @@ void MdiMainFrame::OnChildActivated(QMdiSubWindow* window)
 
 void MdiMainFrame::UpdateCaption()
 {
+    QString caption = ApplicationTitle();
+    const MdiChildFrame* frame = ActiveFrame();
     const Document* document = GetActiveDocument();
-    const QString title = ApplicationTitle();
-    setWindowTitle(document && !document->GetTitle().isEmpty()
-                       ? title + QStringLiteral(" - ") + document->GetTitle()
-                       : title);
+    // A maximised child window whose buttons sit in the menu bar adds its
+    // own title to the caption, in brackets.
+    const bool childAddsItsTitle = frame && frame->isMaximized() && frame->maximizedButtonsWidget();
+    if (document && !document->GetTitle().isEmpty() && !childAddsItsTitle)
+        caption += QStringLiteral(" - ") + document->GetTitle();
+    SetPlainWindowTitle(*this, caption);
 }
 
 void MdiMainFrame::OnIdleUpdate()

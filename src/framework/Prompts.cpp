@@ -41,6 +41,8 @@ std::unique_ptr<Prompts> SetPrompts(std::unique_ptr<Prompts> service)
 void QtPrompts::MessageBox(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, AppTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    // Messages may quote user or server text (an address, a name): never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -53,6 +55,7 @@ bool QtPrompts::AskYesNoTitled(const QString& text, const QString& title)
 {
     QMessageBox box(QMessageBox::Question, title.isEmpty() ? AppTitle() : title, text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
     return box.exec() == QMessageBox::Yes;

@@ -64,6 +64,13 @@ private slots:
         QVERIFY(frame->isVisible());
         QCOMPARE(frame->windowTitle(), QStringLiteral("VuroClient3"));
         QVERIFY(!frame->windowIcon().isNull());
+        // Qt adds the application's display name to the caption of every
+        // top-level window that does not end with it (" — VuroClient3"): the
+        // program sets none, so the name is only ever the application's own.
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("VuroClient3"));
+        QCoreApplication::setApplicationName(QStringLiteral("autre"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("autre"));
+        QCoreApplication::setApplicationName(QStringLiteral("VuroClient3"));
 
         // A file named on the command line is read but opens nothing.
         QCOMPARE(app.CommandLine().fileName, QStringLiteral("salon.vur"));

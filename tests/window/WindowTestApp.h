@@ -33,7 +33,6 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
         QCoreApplication::setOrganizationName(QStringLiteral("VuroClient3"));
         QCoreApplication::setApplicationName(QStringLiteral("VuroClient3"));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("VuroClient3"));
     }
 
     bool InitInstance() override

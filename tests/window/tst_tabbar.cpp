@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QtTest>
 #include <map>
@@ -40,6 +41,13 @@ QStringList MenuShown(const std::vector<framework::PopupItem>& items)
         lines << line;
     }
     return lines;
+}
+
+// The tool tip's text as the user reads it.
+QString ShownToolTip()
+{
+    const QString tip = QToolTip::text();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
 void SendContextMenu(QWidget* widget, const QPoint& pos)
@@ -159,6 +167,10 @@ private slots:
         QTest::newRow("empty") << "" << "Sans titre";
         QTest::newRow("ampersand") << "Tom & Jerry" << "Tom & Jerry";
         QTest::newRow("long") << QString(100, QLatin1Char('x')) << QString(79, QLatin1Char('x'));
+        // Titles are user and server text: shown as written.
+        QTest::newRow("markup") << "<b>Zoé</b>" << "<b>Zoé</b>";
+        QTest::newRow("entity") << "a&lt;b" << "a&lt;b";
+        QTest::newRow("modified mark") << "Ab[*]cd" << "Ab[*]cd";
     }
 
     void titlesAndToolTips()
@@ -176,7 +188,7 @@ private slots:
 
         QHelpEvent help(QEvent::ToolTip, m_strip->tabRect(1).center(), m_strip->mapToGlobal(m_strip->tabRect(1).center()));
         QApplication::sendEvent(m_strip, &help);
-        QCOMPARE(QToolTip::text(), tip);
+        QCOMPARE(ShownToolTip(), tip);
         QToolTip::hideText();
     }
 

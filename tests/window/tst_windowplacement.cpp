@@ -130,13 +130,38 @@ private slots:
         QCOMPARE(normal == QRect(40, 30, 600, 440), placed);
     }
 
-    void windowOnAScreenThatIsGone()
+    void placementFittedToTheScreen_data()
     {
-        SettingsStore::WriteProfileString(kSection, QStringLiteral("WindowPos"),
-                                          QStringLiteral("0,1,-1,-1,-1,-1,5000,4000,5600,4440"));
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("keptAsIs");
+        QTest::newRow("on a screen that is gone") << "0,1,-1,-1,-1,-1,5000,4000,5600,4440" << false;
+        QTest::newRow("larger than the screen") << "0,1,-1,-1,-1,-1,-100,-50,2900,2450" << false;
+        QTest::newRow("wider, off the left") << "0,1,-1,-1,-1,-1,-300,100,900,400" << false;
+        QTest::newRow("partly off the bottom right") << "0,1,-1,-1,-1,-1,500,400,1100,840" << false;
+        QTest::newRow("partly off the top left") << "0,1,-1,-1,-1,-1,-50,-20,550,420" << false;
+        QTest::newRow("maximised, larger than the screen") << "2,3,-1,-1,-1,-1,10,10,1610,1210" << false;
+        QTest::newRow("inside") << "0,1,-1,-1,-1,-1,40,30,640,470" << true;
+    }
+
+    void placementFittedToTheScreen()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, keptAsIs);
+        SettingsStore::WriteProfileString(kSection, QStringLiteral("WindowPos"), stored);
+        const CWindowManager::Placement placement = *CWindowManager::ParsePlacement(stored);
+        const QRect wanted(placement.left, placement.top, placement.right - placement.left,
+                           placement.bottom - placement.top);
         Run run;
-        QCOMPARE(run.frame->size(), QSize(600, 440));
-        QVERIFY(run.frame->screen()->availableGeometry().intersects(run.frame->geometry()));
+        // The window with its frame lies on the screen, as large as it was
+        // or as the screen allows.
+        const QRect available = run.frame->screen()->availableGeometry();
+        const QMargins margins = run.frame->windowHandle()->frameMargins();
+        const QRect normal = run.frame->normalGeometry();
+        QVERIFY2(available.contains(normal.marginsAdded(margins)),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height())));
+        QCOMPARE(normal.size(), wanted.size().boundedTo(available.marginsRemoved(margins).size()));
+        if (keptAsIs)
+            QCOMPARE(normal, wanted);
     }
 
     void barStateFollowsThePlacement()
