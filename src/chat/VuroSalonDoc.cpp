@@ -2,6 +2,7 @@
 
 #include "app/ChatFrame.h"
 #include "app/MainFrame.h"
+#include "chat/UserColours.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
 
@@ -31,22 +32,7 @@ int MemberCategory(const ChatUser& user, bool ignored)
         return 5;
     if (user.flags & kFlagBit64Category)
         return 4;
-    if (user.status == 1)
-        return 8;
-    if (user.status == 2)
-        return 2;
-    if (user.status != 0)
-        return 5;
-    switch (user.sex) {
-    case -1:
-        return 10;
-    case 0:
-        return 3;
-    case 1:
-        return 1;
-    default:
-        return 5;
-    }
+    return StatusOrSexColour(user);
 }
 
 const char* SexLetter(int sex)
