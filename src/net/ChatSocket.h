@@ -56,6 +56,8 @@ public:
     bool SearchUsers(bool byTown, const std::string& text, int ageCriterion, int sexCriterion);
     bool RequestConnectedCount();
     bool ReportBehaviour();
+    // "0" + single digit, otherwise decimal: the mode and colour of messages.
+    static std::string TwoDigits(int value);
 
     // Inbound dispatch, exposed for tests and fuzzers: the dispatch of one line
     // received in state 15 (as received, without its LF).
@@ -68,8 +70,6 @@ public:
     // The private-data check; true and payload filled when T carries one.
     static bool DecodePrivatePayload(const std::string& text, const std::string& senderKey,
                                      const std::string& ownKey, PrivatePayload& payload);
-    // "0" + single digit, otherwise decimal: the mode and colour of messages.
-    static std::string TwoDigits(int value);
 
 protected:
     void OnLine(const std::string& line) override;

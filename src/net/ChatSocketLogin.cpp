@@ -1,0 +1,213 @@
+#include "net/ChatSocket.h"
+
+#include <algorithm>
+
+#include "net/ChatSessionManager.h"
+
+namespace {
+
+const char kChatPagePath[] = "/Bin/VuroClub/Chat/chat.jsp";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Login sequence
+
+bool CChatSocket::Connect(const SessionParams& params)
+{
+    if (state_ != StateIdle)
+        return false;
+    session_ = params;
+    session_.proxy.directHttp = 1;
+    SetState(StateLoginConnecting);
+    ConnectWeb();
+    return true;
+}
+
+bool CChatSocket::Disconnect()
+{
+    if (state_ == StateIdle)
+        return false;
+    Close(ReasonUser);
+    return true;
+}
+
+void CChatSocket::ConnectWeb()
+{
+    std::string host;
+    std::uint16_t port = kWebPort;
+    SplitHostPort(session_.htmlServer, kWebPort, host, port);
+    CHttpSocket::Connect(host, port, session_.proxy);
+}
+
+void CChatSocket::ConnectChat()
+{
+    std::string host;
+    std::uint16_t port = kChatPort;
+    SplitHostPort(session_.chatServer, kChatPort, host, port);
+    CHttpSocket::Connect(host, port, session_.proxy);
+}
+
+void CChatSocket::SendLoginRequest()
+{
+    std::string body = "LOGIN1=" + session_.login;
+    body += "&PASSWORD1=" + session_.password.substr(0, 8);
+    body += "&Enter=+Entrer+";
+    body += "&TZ=0";
+    SendRequest(session_.htmlServer, "", "/scripts/baltop", "", body);
+}
+
+void CChatSocket::SendChatPageRequest()
+{
+    SendRequest(session_.htmlServer, "", kChatPagePath, session_.cookie, "");
+}
+
+void CChatSocket::SendValidationRequest()
+{
+    std::replace(session_.friendsMessage.begin(), session_.friendsMessage.end(), ' ', '+');
+    const ChatUser& own = session_.own;
+    std::string body = "pager=0";
+    body += "&nickname=" + own.pseudo;
+    body += "&a=" + std::to_string(own.age);
+    body += "&c=" + own.town;
+    body += "&g=" + std::to_string(1 - static_cast<long long>(own.sex));
+    body += session_.invisible == 1 ? "&invisible=1" : "&invisible=0";
+    body += "&status=" + session_.friendsMessage;
+    body += "&r1=France";
+    body += "&version=java";
+    body += "&res=800";
+    body += "&room0=France";
+    SendRequest(session_.htmlServer, kChatPagePath, "/Bin/VuroClub/Chat/valideChat.jsp", session_.cookie, body);
+}
+
+void CChatSocket::SendTempIdRequest()
+{
+    const std::string body = "room0=France&tempid=1&res=800&mode=0&port=6666&httpport=80&prefs=2048";
+    SendRequest(session_.htmlServer, kChatPagePath, "/a.jsp", session_.cookie, body);
+}
+
+void CChatSocket::OnConnected()
+{
+    switch (state_) {
+    case StateLoginConnecting:
+        SetState(StateLoginRequested);
+        SendLoginRequest();
+        break;
+    case StateChatPageConnecting:
+        SetState(StateChatPageRequested);
+        SendChatPageRequest();
+        break;
+    case StateValidateConnecting:
+        SetState(StateValidateRequested);
+        SendValidationRequest();
+        break;
+    case StateTempIdConnecting:
+        SetState(StateTempIdRequested);
+        SendTempIdRequest();
+        break;
+    case StateChatConnecting:
+        SetState(StateChatGreeting);  // the server speaks first
+        break;
+    default:
+        break;
+    }
+}
+
+void CChatSocket::HandleHttpLine(const std::string& line)
+{
+    switch (state_) {
+    case StateLoginRequested: {
+        static const std::string marker = "Set-Cookie: ";
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos)
+            return;
+        const std::size_t from = at + marker.size();
+        const std::size_t semicolon = line.find(';', from);
+        if (semicolon == std::string::npos)
+            return;
+        session_.cookie = line.substr(from, semicolon - from);
+        SetState(StateCookieReceived);
+        Close(ReasonNormalEnd);
+        return;
+    }
+    case StateChatPageRequested:
+    case StateValidateRequested: {
+        const std::size_t http = line.find("HTTP");
+        if (http == std::string::npos || line.find("OK", http + 4) == std::string::npos)
+            return;
+        SetState(state_ == StateChatPageRequested ? StateChatPageReceived : StateValidateDone);
+        Close(ReasonNormalEnd);
+        return;
+    }
+    case StateTempIdRequested: {
+        static const std::string marker = "tempid\" value=\"";
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos)
+            return;
+        const std::size_t from = at + marker.size();
+        const std::size_t quote = line.find('"', from);
+        if (quote == std::string::npos)
+            return;
+        session_.tempId = line.substr(from, quote - from);
+        SetState(StateTempIdReceived);
+        Close(ReasonNormalEnd);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CChatSocket::HandleGreetingLine(const std::string& line)
+{
+    if (line.compare(0, 3, "100") != 0 || line.size() < 3)
+        return;
+    // Sent in state 14, so not converted.
+    SendLine("0\t" + std::string(session_.invisible == 1 ? "128" : "0") + "\t" + session_.tempId + "\n");
+    if (state_ == StateChatGreeting)  // a failed send has already closed the connection
+        SetState(StateConnected);
+}
+
+void CChatSocket::OnClosed(int reason)
+{
+    if (reason != ReasonNormalEnd) {
+        SetState(StateIdle);
+        listener_.OnConnectionError(reason, connectionId_);
+        return;
+    }
+    int error = ErrUnexpectedClose;
+    switch (state_) {
+    case StateCookieReceived:
+        SetState(StateChatPageConnecting);
+        session_.proxy.directHttp = 1;
+        ConnectWeb();
+        return;
+    case StateChatPageReceived:
+        SetState(StateValidateConnecting);
+        session_.proxy.directHttp = 1;
+        ConnectWeb();
+        return;
+    case StateValidateDone:
+        SetState(StateTempIdConnecting);
+        session_.proxy.directHttp = 1;
+        ConnectWeb();
+        return;
+    case StateTempIdReceived:
+        SetState(StateChatConnecting);
+        session_.proxy.directHttp = 0;
+        ConnectChat();
+        return;
+    case StateLoginRequested:
+        error = ErrLoginRefused;
+        break;
+    case StateValidateRequested:
+    case StateTempIdRequested:
+        error = ErrNicknameRefused;
+        break;
+    default:
+        break;
+    }
+    // A failure seen at the end of an exchange: the error before state 0.
+    listener_.OnConnectionError(error, connectionId_);
+    SetState(StateIdle);
+}
