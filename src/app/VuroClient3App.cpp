@@ -12,6 +12,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/Prompts.h"
 #include "framework/QtAsyncSocket.h"
+#include "framework/QtTimer.h"
 #include "lists/VuroAmisDoc.h"
 #include "lists/VuroAmisView.h"
 #include "lists/VuroConnectesDoc.h"
@@ -74,6 +75,7 @@ bool CVuroClient3App::InitInstance()
     }
     // Chat connections open their sockets on Qt, pages in the desktop's browser.
     QtSocketFactory::Install();
+    QtTimerFactory::Install();
     m_browser = std::make_unique<DesktopBrowser>();
     CWebPageOpener::SetDefaultService(m_browser.get());
     // Widgets host any control: there is no container support to enable.

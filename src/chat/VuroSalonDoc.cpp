@@ -192,9 +192,31 @@ void CVuroSalonDoc::OnStateChanged(int code)
     AddNotice(text, highlight);
 }
 
+namespace {
+
+// A login step that got no answer in time: the notice names who kept silent.
+std::string NoAnswerText(int code, const SessionParams& params)
+{
+    const std::string advice = Text(" ne répond pas : réessayez plus tard ou vérifiez les options de connexion.");
+    switch (code) {
+    case ErrWebServerTimeout:
+        return Text("Le serveur ") + params.htmlServer + advice;
+    case ErrChatServerTimeout:
+        return Text("Le serveur de chat ") + params.chatServer + advice;
+    case ErrProxyTimeout:
+        return Text("Le proxy ") + params.proxy.host + ":" + std::to_string(params.proxy.port) + advice;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void CVuroSalonDoc::OnConnectionError(int code)
 {
-    const std::string text = ErrorText(code);
+    std::string text = ErrorText(code);
+    if (text.empty())
+        text = NoAnswerText(code, m_params);
     if (!text.empty())
         AddNotice(text, true);
 }

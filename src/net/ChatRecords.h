@@ -96,4 +96,10 @@ enum ConnectionError : int {
     ErrNicknameRefused = 6,
     ErrProxyRefused = 7,
     ErrTooManyConnections = 8,
+    // A login step waited for the service longer than the connection allows.
+    // 9 is the close reason of a complete exchange, never reported, so these
+    // start at 10; each names who kept silent.
+    ErrWebServerTimeout = 10,   // the web server
+    ErrChatServerTimeout = 11,  // the chat server
+    ErrProxyTimeout = 12,       // the proxy (its connection or its tunnel)
 };

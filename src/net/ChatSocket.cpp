@@ -7,7 +7,7 @@
 // dispatch and the outbound commands each have their own file.
 
 CChatSocket::CChatSocket(CChatSessionManager& listener, int connectionId)
-    : listener_(listener), connectionId_(connectionId)
+    : listener_(listener), connectionId_(connectionId), stepTimer_([this] { OnStepTimeout(); })
 {
 }
 
@@ -19,6 +19,13 @@ void CChatSocket::SetState(int state)
         return;
     const int previous = state_;
     state_ = state;
+    // Every state change ends the wait of the step before. The timer is set
+    // for the new state before the listener hears of it: the listener may
+    // change the state again.
+    if (WaitsForService(state))
+        stepTimer_.Start(stepTimeoutMs_);
+    else
+        stepTimer_.Stop();
     listener_.OnStateChanged(previous, state, connectionId_);
 }
 

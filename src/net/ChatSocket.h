@@ -8,6 +8,7 @@
 #include "net/ChatRecords.h"
 #include "net/HttpSocket.h"
 #include "net/NicknameDirectory.h"
+#include "net/OneShotTimer.h"
 #include "net/TextConverter.h"
 
 class CChatSessionManager;
@@ -19,6 +20,9 @@ class CChatSocket : public CHttpSocket, public CTextConverter {
 public:
     static constexpr std::uint16_t kWebPort = 80;
     static constexpr std::uint16_t kChatPort = 6666;
+    // How long a login step may wait for the service (a connect, an answer,
+    // the greeting) before the connection gives up.
+    static constexpr int kStepTimeoutMs = 30000;
 
     CChatSocket(CChatSessionManager& listener, int connectionId);
     ~CChatSocket() override;
@@ -33,6 +37,12 @@ public:
     // Disconnect is refused (false) in state 0.
     bool Connect(const SessionParams& params);
     bool Disconnect();
+    // The time a login step may wait for the service (kStepTimeoutMs unless
+    // changed). A step waiting now starts its wait again with it. A
+    // connected chat connection waits for ever: the service pings it.
+    void SetStepTimeout(int milliseconds);
+    // Whether a login step is waiting for the service now.
+    bool IsStepTimerActive() const { return stepTimer_.IsActive(); }
 
     // The send path. False in state 0 (nothing sent); otherwise the
     // text (converted to UTF-8 in state 15 only) goes to one send call, and a
@@ -80,6 +90,8 @@ protected:
 
 private:
     void SetState(int state);
+    static bool WaitsForService(int state);
+    void OnStepTimeout();
     void ConnectWeb();
     void ConnectChat();
     void SendLoginRequest();
@@ -95,4 +107,6 @@ private:
     int state_ = StateIdle;
     SessionParams session_;
     CNicknameDirectory directory_;  // lives as long as the connection object
+    int stepTimeoutMs_ = kStepTimeoutMs;
+    COneShotTimer stepTimer_;  // last member: gone before anything it could reach
 };

@@ -168,6 +168,65 @@ void CChatSocket::HandleGreetingLine(const std::string& line)
         SetState(StateConnected);
 }
 
+// The states in which the login waits for the other side: a connect to
+// complete, an answer, the greeting. The others either last only as long as
+// a close (3, 6, 9, 12), wait for nobody (0) or wait for ever (15).
+bool CChatSocket::WaitsForService(int state)
+{
+    switch (state) {
+    case StateLoginConnecting:
+    case StateLoginRequested:
+    case StateChatPageConnecting:
+    case StateChatPageRequested:
+    case StateValidateConnecting:
+    case StateValidateRequested:
+    case StateTempIdConnecting:
+    case StateTempIdRequested:
+    case StateChatConnecting:
+    case StateChatGreeting:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CChatSocket::SetStepTimeout(int milliseconds)
+{
+    stepTimeoutMs_ = milliseconds;
+    if (stepTimer_.IsActive())
+        stepTimer_.Start(stepTimeoutMs_);
+}
+
+// A step waited too long. The error names who kept silent: through a proxy,
+// the connection (and the tunnel) is the proxy's business, the answers the
+// server's.
+void CChatSocket::OnStepTimeout()
+{
+    const bool viaProxy = session_.proxy.useProxy != 0;
+    switch (state_) {
+    case StateLoginConnecting:
+    case StateChatPageConnecting:
+    case StateValidateConnecting:
+    case StateTempIdConnecting:
+        Close(viaProxy ? ErrProxyTimeout : ErrWebServerTimeout);
+        return;
+    case StateLoginRequested:
+    case StateChatPageRequested:
+    case StateValidateRequested:
+    case StateTempIdRequested:
+        Close(ErrWebServerTimeout);
+        return;
+    case StateChatConnecting:
+        Close(viaProxy ? ErrProxyTimeout : ErrChatServerTimeout);
+        return;
+    case StateChatGreeting:
+        Close(ErrChatServerTimeout);
+        return;
+    default:
+        return;
+    }
+}
+
 void CChatSocket::OnClosed(int reason)
 {
     if (reason != ReasonNormalEnd) {
