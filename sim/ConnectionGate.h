@@ -1,0 +1,61 @@
+#pragma once
+// Admission of new connections on one listening port: at most a number per
+// peer address and a number in all. When full, the oldest connection that is
+// still waiting (no complete web request yet, no chat login yet) is dropped
+// to make room, so that idle sockets held by one client never lock a normal
+// login out; when every connection is busy, the new one is refused.
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+
+class ConnectionGate;
+class QTcpServer;
+
+class GatedConnection {
+ public:
+  virtual ~GatedConnection();
+  virtual bool waiting() const = 0;  // has not got going yet: may give way to a newcomer
+  virtual void drop() = 0;          // closes at once
+
+  QHostAddress peer;
+
+ protected:
+  void leaveGate();  // when finished: no longer counted
+
+ private:
+  friend class ConnectionGate;
+  ConnectionGate* gate_ = nullptr;
+  qint64 serial_ = 0;  // admission order, across all gates
+};
+
+class ConnectionGate {
+ public:
+  // perAddress 0: no limit per address.
+  ConnectionGate(const char* name, int perAddress, int total);
+  ~ConnectionGate();
+  ConnectionGate(const ConnectionGate&) = delete;
+  ConnectionGate& operator=(const ConnectionGate&) = delete;
+
+  // Makes room for one more connection from the address; false: refuse it.
+  bool admit(const QHostAddress& peer);
+  void add(GatedConnection* c);
+  int size() const { return static_cast<int>(live_.size()); }
+
+  // The server could not accept for lack of file descriptors: frees the oldest
+  // waiting connection of any gate and accepts again (later if none was freed).
+  void recoverFromAcceptError(QTcpServer& server);
+
+ private:
+  friend class GatedConnection;
+  void remove(GatedConnection* c);
+  GatedConnection* oldestWaiting(const QHostAddress* from) const;
+  void dropConnection(GatedConnection* c);
+  void note(bool refused);
+
+  const char* name_;
+  int perAddress_;
+  int total_;
+  QList<GatedConnection*> live_;  // in the order they came
+  int dropped_ = 0, refused_ = 0;
+  QElapsedTimer lastNote_;
+};
