@@ -12,10 +12,15 @@ ChatServer::ChatServer(ChatWorld& world, AccountStore& accounts, int pingInterva
       pingIntervalSeconds_(pingIntervalSeconds),
       gate_("chat", maxConnectionsPerAddress, kMaxConnections) {
   connect(&server_, &QTcpServer::newConnection, this, &ChatServer::onNewConnection);
-  connect(&server_, &QTcpServer::acceptError, this, [this] { gate_.recoverFromAcceptError(server_); });
+  connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+    gate_.recoverFromAcceptError(server_, error);
+  });
 }
 
-bool ChatServer::listen(const QHostAddress& address, quint16 port) { return server_.listen(address, port); }
+bool ChatServer::listen(const QHostAddress& address, quint16 port) {
+  server_.setListenBacklogSize(ConnectionGate::kListenBacklog);
+  return server_.listen(address, port);
+}
 
 void ChatServer::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {

@@ -93,13 +93,14 @@ void ConnectionGate::note(bool refused) {
   lastNote_.start();
 }
 
-void ConnectionGate::recoverFromAcceptError(QTcpServer& server) {
-  // Out of descriptors: Qt has stopped accepting on this port. Any waiting
-  // connection, on whichever port, is worth less than the one in the queue.
+void ConnectionGate::recoverFromAcceptError(QTcpServer& server, QAbstractSocket::SocketError error) {
   GatedConnection* victim = nullptr;
-  for (ConnectionGate* gate : allGates()) {
-    GatedConnection* c = gate->oldestWaiting(nullptr);
-    if (c && (!victim || c->serial_ < victim->serial_)) victim = c;
+  if (error == QAbstractSocket::SocketResourceError) {
+    // Any waiting connection, on whichever port, is worth less than the one in the queue.
+    for (ConnectionGate* gate : allGates()) {
+      GatedConnection* c = gate->oldestWaiting(nullptr);
+      if (c && (!victim || c->serial_ < victim->serial_)) victim = c;
+    }
   }
   if (victim) {
     victim->gate_->dropConnection(victim);

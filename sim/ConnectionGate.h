@@ -4,6 +4,7 @@
 // still waiting (no complete web request yet, no chat login yet) is dropped
 // to make room, so that idle sockets held by one client never lock a normal
 // login out; when every connection is busy, the new one is refused.
+#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
@@ -30,6 +31,10 @@ class GatedConnection {
 
 class ConnectionGate {
  public:
+  // Connections the system queues before they are accepted: a burst of new
+  // sockets must not leave a newcomer waiting for a second SYN.
+  static constexpr int kListenBacklog = 1024;
+
   // perAddress 0: no limit per address.
   ConnectionGate(const char* name, int perAddress, int total);
   ~ConnectionGate();
@@ -41,9 +46,10 @@ class ConnectionGate {
   void add(GatedConnection* c);
   int size() const { return static_cast<int>(live_.size()); }
 
-  // The server could not accept for lack of file descriptors: frees the oldest
-  // waiting connection of any gate and accepts again (later if none was freed).
-  void recoverFromAcceptError(QTcpServer& server);
+  // Qt stops accepting after an error. Out of file descriptors: frees the
+  // oldest waiting connection of any gate and accepts again at once; any
+  // other error (or nothing to free): accepts again a little later.
+  void recoverFromAcceptError(QTcpServer& server, QAbstractSocket::SocketError error);
 
  private:
   friend class GatedConnection;

@@ -1,6 +1,7 @@
 #include "ControlServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "AccountStore.h"
 #include "ChatConnection.h"
@@ -47,6 +48,9 @@ ControlServer::ControlServer(ChatServer& chat, ChatWorld& world, HttpServer& htt
                              QObject* parent)
     : QObject(parent), chat_(chat), world_(world), http_(http), accounts_(accounts) {
   connect(&server_, &QTcpServer::newConnection, this, &ControlServer::onNewConnection);
+  // Qt stops accepting after an error (say, out of file descriptors): try again shortly.
+  connect(&server_, &QTcpServer::acceptError, this,
+          [this] { QTimer::singleShot(200, &server_, [this] { server_.resumeAccepting(); }); });
 }
 
 bool ControlServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
