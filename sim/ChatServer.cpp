@@ -12,23 +12,13 @@ ChatServer::ChatServer(ChatWorld& world, AccountStore& accounts, int pingInterva
       pingIntervalSeconds_(pingIntervalSeconds),
       gate_("chat", maxConnectionsPerAddress, kMaxConnections) {
   connect(&server_, &QTcpServer::newConnection, this, &ChatServer::onNewConnection);
-  connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
-    gate_.recoverFromAcceptError(server_, error);
-  });
+  gate_.guard(server_);
 }
 
-bool ChatServer::listen(const QHostAddress& address, quint16 port) {
-  server_.setListenBacklogSize(ConnectionGate::kListenBacklog);
-  return server_.listen(address, port);
-}
+bool ChatServer::listen(const QHostAddress& address, quint16 port) { return server_.listen(address, port); }
 
 void ChatServer::onNewConnection() {
-  while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    if (!gate_.admit(socket->peerAddress())) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
+  while (QTcpSocket* socket = gate_.nextAdmitted(server_)) {
     auto* c = new ChatConnection(socket, world_, accounts_, pingIntervalSeconds_, this);
     gate_.add(c);
     connections_ << c;

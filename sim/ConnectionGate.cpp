@@ -1,6 +1,7 @@
 #include "ConnectionGate.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 namespace {
 constexpr qint64 kNoteIntervalMs = 10000;  // a flood gets one log line per interval, not one per socket
 constexpr int kAcceptRetryMs = 200;
+constexpr int kListenBacklog = 1024;  // a burst of sockets must not leave a newcomer waiting for a second SYN
 qint64 gSerial = 0;
 
 QList<ConnectionGate*>& allGates() {
@@ -31,6 +33,21 @@ ConnectionGate::ConnectionGate(const char* name, int perAddress, int total)
 ConnectionGate::~ConnectionGate() {
   for (GatedConnection* c : live_) c->gate_ = nullptr;
   allGates().removeOne(this);
+}
+
+void ConnectionGate::guard(QTcpServer& server) {
+  server.setListenBacklogSize(kListenBacklog);
+  QObject::connect(&server, &QTcpServer::acceptError, &server,
+                   [this, &server](QAbstractSocket::SocketError error) { recoverFromAcceptError(server, error); });
+}
+
+QTcpSocket* ConnectionGate::nextAdmitted(QTcpServer& server) {
+  while (QTcpSocket* socket = server.nextPendingConnection()) {
+    if (admit(socket->peerAddress())) return socket;
+    socket->abort();
+    socket->deleteLater();
+  }
+  return nullptr;
 }
 
 bool ConnectionGate::admit(const QHostAddress& peer) {

@@ -11,6 +11,7 @@
 
 class ConnectionGate;
 class QTcpServer;
+class QTcpSocket;
 
 class GatedConnection {
  public:
@@ -31,28 +32,27 @@ class GatedConnection {
 
 class ConnectionGate {
  public:
-  // Connections the system queues before they are accepted: a burst of new
-  // sockets must not leave a newcomer waiting for a second SYN.
-  static constexpr int kListenBacklog = 1024;
-
   // perAddress 0: no limit per address.
   ConnectionGate(const char* name, int perAddress, int total);
   ~ConnectionGate();
   ConnectionGate(const ConnectionGate&) = delete;
   ConnectionGate& operator=(const ConnectionGate&) = delete;
 
-  // Makes room for one more connection from the address; false: refuse it.
-  bool admit(const QHostAddress& peer);
+  // Before it listens: a deep backlog, and recovery from accept errors.
+  void guard(QTcpServer& server);
+  // The next pending connection that may stay (room made for it); the others
+  // are closed. Its handler must be add()ed at once.
+  QTcpSocket* nextAdmitted(QTcpServer& server);
   void add(GatedConnection* c);
   int size() const { return static_cast<int>(live_.size()); }
 
+ private:
+  friend class GatedConnection;
+  bool admit(const QHostAddress& peer);
   // Qt stops accepting after an error. Out of file descriptors: frees the
   // oldest waiting connection of any gate and accepts again at once; any
   // other error (or nothing to free): accepts again a little later.
   void recoverFromAcceptError(QTcpServer& server, QAbstractSocket::SocketError error);
-
- private:
-  friend class GatedConnection;
   void remove(GatedConnection* c);
   GatedConnection* oldestWaiting(const QHostAddress* from) const;
   void dropConnection(GatedConnection* c);
