@@ -10,6 +10,7 @@
 
 namespace {
 constexpr qint64 kMaxPendingOutput = 4 * 1024 * 1024;       // a client that never reads is dropped
+constexpr qint64 kReadChunkBytes = 256 * 1024;
 constexpr int kGreetingTimeoutMs = 60000;
 int gCounter = 0;
 }  // namespace
@@ -23,6 +24,7 @@ ChatConnection::ChatConnection(QTcpSocket* socket, ChatWorld& world, AccountStor
       pingTimer_(new QTimer(this)),
       greetingTimer_(new QTimer(this)) {
   socket_->setParent(this);
+  socket_->setReadBufferSize(kReadChunkBytes);  // a fast sender waits in the system's buffers, not in ours
   peer = socket_->peerAddress();
   tag_ = QStringLiteral("c%1").arg(++gCounter);
   connect(socket_, &QTcpSocket::readyRead, this, &ChatConnection::onReadyRead);
