@@ -35,7 +35,7 @@ class ChatConnection : public QObject, public Presence, public GatedConnection {
   QString tag() const { return tag_; }
   bool loggedIn() const { return state_ == State::Chatting; }
 
-  bool waiting() const override { return state_ == State::Greeting; }
+  bool expendable() const override { return state_ != State::Chatting; }
   void drop() override;  // aborts
 
  signals:

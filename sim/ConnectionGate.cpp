@@ -54,7 +54,7 @@ bool ConnectionGate::admit(const QHostAddress& peer) {
   if (perAddress_ > 0) {
     const auto fromPeer = std::count_if(live_.begin(), live_.end(), [&](GatedConnection* c) { return c->peer == peer; });
     if (fromPeer >= perAddress_) {
-      GatedConnection* victim = oldestWaiting(&peer);
+      GatedConnection* victim = oldestExpendable(&peer);
       if (!victim) {
         note(true);
         return false;
@@ -63,7 +63,7 @@ bool ConnectionGate::admit(const QHostAddress& peer) {
     }
   }
   if (live_.size() >= total_) {
-    GatedConnection* victim = oldestWaiting(nullptr);
+    GatedConnection* victim = oldestExpendable(nullptr);
     if (!victim) {
       note(true);
       return false;
@@ -84,9 +84,9 @@ void ConnectionGate::remove(GatedConnection* c) {
   c->gate_ = nullptr;
 }
 
-GatedConnection* ConnectionGate::oldestWaiting(const QHostAddress* from) const {
+GatedConnection* ConnectionGate::oldestExpendable(const QHostAddress* from) const {
   for (GatedConnection* c : live_)
-    if (c->waiting() && (!from || c->peer == *from)) return c;
+    if (c->expendable() && (!from || c->peer == *from)) return c;
   return nullptr;
 }
 
@@ -100,7 +100,7 @@ void ConnectionGate::dropConnection(GatedConnection* c) {
 void ConnectionGate::note(bool refused) {
   if (refused) ++refused_;
   if (lastNote_.isValid() && lastNote_.elapsed() < kNoteIntervalMs) return;
-  SimLog::note(QStringLiteral("%1: %2 waiting connection(s) dropped, %3 refused (at most %4 per address, %5 in all)")
+  SimLog::note(QStringLiteral("%1: %2 idle connection(s) dropped, %3 refused (at most %4 per address, %5 in all)")
                    .arg(QString::fromLatin1(name_))
                    .arg(dropped_)
                    .arg(refused_)
@@ -113,9 +113,9 @@ void ConnectionGate::note(bool refused) {
 void ConnectionGate::recoverFromAcceptError(QTcpServer& server, QAbstractSocket::SocketError error) {
   GatedConnection* victim = nullptr;
   if (error == QAbstractSocket::SocketResourceError) {
-    // Any waiting connection, on whichever port, is worth less than the one in the queue.
+    // Any expendable connection, on whichever port, is worth less than the one in the queue.
     for (ConnectionGate* gate : allGates()) {
-      GatedConnection* c = gate->oldestWaiting(nullptr);
+      GatedConnection* c = gate->oldestExpendable(nullptr);
       if (c && (!victim || c->serial_ < victim->serial_)) victim = c;
     }
   }

@@ -1,9 +1,10 @@
 #pragma once
 // Admission of new connections on one listening port: at most a number per
-// peer address and a number in all. When full, the oldest connection that is
-// still waiting (no complete web request yet, no chat login yet) is dropped
-// to make room, so that idle sockets held by one client never lock a normal
-// login out; when every connection is busy, the new one is refused.
+// peer address and a number in all. When full, the oldest expendable
+// connection (no complete web request yet, no chat login yet, or already
+// closing) is dropped to make room, so that idle sockets held by one client
+// never lock a normal login out; when every connection is busy, the new one
+// is refused.
 #include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -16,7 +17,7 @@ class QTcpSocket;
 class GatedConnection {
  public:
   virtual ~GatedConnection();
-  virtual bool waiting() const = 0;  // has not got going yet: may give way to a newcomer
+  virtual bool expendable() const = 0;  // not (or no longer) serving anyone: may give way to a newcomer
   virtual void drop() = 0;          // closes at once
 
   QHostAddress peer;
@@ -50,11 +51,11 @@ class ConnectionGate {
   friend class GatedConnection;
   bool admit(const QHostAddress& peer);
   // Qt stops accepting after an error. Out of file descriptors: frees the
-  // oldest waiting connection of any gate and accepts again at once; any
+  // oldest expendable connection of any gate and accepts again at once; any
   // other error (or nothing to free): accepts again a little later.
   void recoverFromAcceptError(QTcpServer& server, QAbstractSocket::SocketError error);
   void remove(GatedConnection* c);
-  GatedConnection* oldestWaiting(const QHostAddress* from) const;
+  GatedConnection* oldestExpendable(const QHostAddress* from) const;
   void dropConnection(GatedConnection* c);
   void note(bool refused);
 

@@ -77,6 +77,7 @@ void HttpConnection::onReadyRead() {
 }
 
 void HttpConnection::answer(const QByteArray& bytes) {
+  answered_ = true;
   buffer_.clear();
   SimLog::line("web", tag_, '>', bytes);
   if (socket_->state() == QAbstractSocket::ConnectedState) {

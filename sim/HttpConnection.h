@@ -15,7 +15,7 @@ class HttpConnection : public QObject, public GatedConnection {
  public:
   HttpConnection(QTcpSocket* socket, WebSite& site, const bool& muted, QObject* parent = nullptr);
 
-  bool waiting() const override { return !requestDone_ && !finished_; }
+  bool expendable() const override { return !finished_ && (!requestDone_ || answered_); }
   void drop() override;
 
  private:
@@ -31,5 +31,6 @@ class HttpConnection : public QObject, public GatedConnection {
   QByteArray buffer_;
   QString tag_;
   bool requestDone_ = false;  // a whole request (or a bad one) has come
+  bool answered_ = false;     // and its answer is on its way out
   bool finished_ = false;
 };

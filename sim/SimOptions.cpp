@@ -32,8 +32,8 @@ bool SimOptions::parse(const QStringList& arguments, int& exitCode) {
       "Each of the web and chat ports takes at most --max-connections-per-address\n"
       "connections from one address (500 web and 1000 chat in all): when full,\n"
       "the oldest connection still waiting (no whole web request yet, no chat\n"
-      "login yet) is closed to make room, and a web connection that has sent\n"
-      "no whole request within 10 seconds is closed.\n"
+      "login yet) or closing is closed to make room. A web connection that has\n"
+      "sent no whole request within 10 seconds is closed.\n"
       "Port 0 means: pick a free port (see --ports-file). The ports in use\n"
       "are printed on one line at start-up: http=ADDR:PORT chat=ADDR:PORT ...\n"
       "SIGINT or SIGTERM stops the service cleanly.");
