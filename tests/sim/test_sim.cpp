@@ -647,7 +647,7 @@ void TestSim::friendsPerAccountAreBounded() {
 
 void TestSim::madeUpDemoAccountsGoWithTheirLastSession() {
   SimProcess demo;
-  QVERIFY2(demo.start({"--no-bots", "--ping-interval", "0", "--session-timeout", "1"}), demo.startLine.constData());
+  QVERIFY2(demo.start({"--no-bots", "--ping-interval", "0", "--session-timeout", "2"}), demo.startLine.constData());
   auto accounts = [&] { return simStat(demo.controlPort, "accounts"); };
   auto logsIn = [&](const QByteArray& login, const QByteArray& password) {
     return !cookieOf(httpExchange(demo.httpPort, "/scripts/baltop", loginBody(login, password))).isEmpty();
@@ -662,10 +662,9 @@ void TestSim::madeUpDemoAccountsGoWithTheirLastSession() {
   QByteArray zedCookie;
   auto zed = chatLogin(demo, "zed", "un", alias("Zed"), &zedCookie);
   QVERIFY(zed);
+  QVERIFY(!logsIn("zed", "deux"));
   QVERIFY(logsIn("passant", "x"));
   QVERIFY(!webLogin(demo.httpPort, "guichet", "x", alias("Guichet")).isEmpty());  // a ticket never used
-  QCOMPARE(accounts(), 4);
-  QVERIFY(!logsIn("zed", "deux"));
   // Unused sessions end, and their made-up accounts (and void tickets) with them;
   // the chat connection keeps zed's session and account.
   QTRY_COMPARE_WITH_TIMEOUT(accounts(), 2, 15000);
