@@ -52,7 +52,8 @@ QTcpSocket* ConnectionGate::nextAdmitted(QTcpServer& server) {
 
 bool ConnectionGate::admit(const QHostAddress& peer) {
   if (perAddress_ > 0) {
-    const auto fromPeer = std::count_if(live_.begin(), live_.end(), [&](GatedConnection* c) { return c->peer == peer; });
+    const auto fromPeer =
+        std::count_if(live_.begin(), live_.end(), [&](GatedConnection* c) { return c->peer == peer; });
     if (fromPeer >= perAddress_) {
       GatedConnection* victim = oldestExpendable(&peer);
       if (!victim) {

@@ -24,7 +24,7 @@ QByteArray simpleAnswer(int status, const QByteArray& reason, const QByteArray& 
 HttpConnection::HttpConnection(QTcpSocket* socket, WebSite& site, const bool& muted, QObject* parent)
     : QObject(parent), socket_(socket), site_(site), muted_(muted), timeout_(new QTimer(this)) {
   socket_->setParent(this);
-  socket_->setReadBufferSize(HttpRequest::kMaxHeaderBytes);  // a request over the limits is refused anyway
+  socket_->setReadBufferSize(HttpRequest::kMaxHeaderBytes);  // read in chunks: the rest waits in the system
   peer = socket_->peerAddress();
   tag_ = QStringLiteral("w%1").arg(++gCounter);
   timeout_->setSingleShot(true);
