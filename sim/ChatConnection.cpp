@@ -9,9 +9,8 @@
 #include "Wire.h"
 
 namespace {
-constexpr qsizetype kMaxBufferedBytes = 64 * 1024;          // a line longer than this closes the connection
 constexpr qint64 kMaxPendingOutput = 4 * 1024 * 1024;       // a client that never reads is dropped
-constexpr int kMaxRecordedLines = 10000;
+constexpr qint64 kReadChunkBytes = 256 * 1024;
 constexpr int kGreetingTimeoutMs = 60000;
 int gCounter = 0;
 }  // namespace
@@ -25,6 +24,8 @@ ChatConnection::ChatConnection(QTcpSocket* socket, ChatWorld& world, AccountStor
       pingTimer_(new QTimer(this)),
       greetingTimer_(new QTimer(this)) {
   socket_->setParent(this);
+  socket_->setReadBufferSize(kReadChunkBytes);  // a fast sender waits in the system's buffers, not in ours
+  peer = socket_->peerAddress();
   tag_ = QStringLiteral("c%1").arg(++gCounter);
   connect(socket_, &QTcpSocket::readyRead, this, &ChatConnection::onReadyRead);
   connect(socket_, &QTcpSocket::disconnected, this, &ChatConnection::finish);
@@ -46,6 +47,7 @@ ChatConnection::~ChatConnection() {
   // Deleted with the server while still logged in (service stopping): leave
   // the world first, so that nobody keeps a pointer to this presence.
   if (state_ == State::Chatting) world_.leave(this);
+  releaseAccount();
 }
 
 void ChatConnection::deliver(const QStringList& fields) {
@@ -76,9 +78,15 @@ void ChatConnection::close() {
   if (!finishing_) state_ = State::Closed;
 }
 
-void ChatConnection::record(const QByteArray& line) {
-  if (received_.size() >= kMaxRecordedLines) received_.removeFirst();
-  received_ << line;
+void ChatConnection::releaseAccount() {
+  if (holdsAccount_) accounts_.connectionEnded(cookieValue_, login);
+  holdsAccount_ = false;
+}
+
+void ChatConnection::drop() {
+  if (finishing_) return;
+  socket_->abort();
+  finish();
 }
 
 void ChatConnection::onReadyRead() {
@@ -87,20 +95,21 @@ void ChatConnection::onReadyRead() {
     // The client's answer to 555 is "667" without LF: strip it before cutting lines.
     if (buffer_.startsWith("667")) {
       SimLog::line("chat", tag_, '<', "667");
-      record("667");
+      received_.append("667");
       buffer_.remove(0, 3);
       continue;
     }
     const qsizetype lf = buffer_.indexOf('\n');
-    if (lf < 0) break;
+    if (lf < 0 || lf > kMaxLineBytes) break;
     QByteArray line = buffer_.left(lf);
     buffer_.remove(0, lf + 1);
     if (line.endsWith('\r')) line.chop(1);
     SimLog::line("chat", tag_, '<', line);
-    record(line);
+    received_.append(line);
     processLine(line);
   }
-  if (buffer_.size() > kMaxBufferedBytes) {
+  const qsizetype lf = buffer_.indexOf('\n');
+  if (lf > kMaxLineBytes || (lf < 0 && buffer_.size() > kMaxLineBytes)) {
     SimLog::note(tag_ + ": line too long, connection closed");
     buffer_.clear();
     close();
@@ -130,6 +139,9 @@ void ChatConnection::onGreeting(const QByteArray& line) {
   }
   key = world_.newKey("u");
   login = ticket->login;
+  cookieValue_ = ticket->cookieValue;
+  accounts_.connectionStarted(cookieValue_, login);
+  holdsAccount_ = true;
   pseudo = ticket->alias.pseudo;
   age = ticket->alias.age;
   sex = ticket->alias.sex;
@@ -156,6 +168,8 @@ void ChatConnection::finish() {
   state_ = State::Closed;
   pingTimer_->stop();
   greetingTimer_->stop();
+  releaseAccount();
+  leaveGate();
   emit finished(this);
   deleteLater();
 }

@@ -5,14 +5,16 @@
 #include <QList>
 #include <QObject>
 
+#include "ConnectionGate.h"
 #include "Presence.h"
+#include "RecentLines.h"
 
 class AccountStore;
 class ChatWorld;
 class QTcpSocket;
 class QTimer;
 
-class ChatConnection : public QObject, public Presence {
+class ChatConnection : public QObject, public Presence, public GatedConnection {
   Q_OBJECT
  public:
   ChatConnection(QTcpSocket* socket, ChatWorld& world, AccountStore& accounts, int pingIntervalSeconds,
@@ -24,10 +26,17 @@ class ChatConnection : public QObject, public Presence {
   void sendPing();
   void close();                                        // closes now (flushing what is written)
 
-  const QList<QByteArray>& received() const { return received_; }
+  static constexpr qsizetype kMaxLineBytes = 64 * 1024;        // a longer line closes the connection
+  static constexpr qsizetype kMaxRecordedBytes = 1024 * 1024;  // what the control port can read back
+
+  QList<QByteArray> received() const { return received_.lines(); }
+  qsizetype receivedBytes() const { return received_.bytes(); }
   void clearReceived() { received_.clear(); }
   QString tag() const { return tag_; }
   bool loggedIn() const { return state_ == State::Chatting; }
+
+  bool expendable() const override { return state_ != State::Chatting; }
+  void drop() override;  // aborts
 
  signals:
   void finished(ChatConnection* self);
@@ -38,7 +47,7 @@ class ChatConnection : public QObject, public Presence {
   void processLine(const QByteArray& line);
   void onGreeting(const QByteArray& line);
   void refuse(const QByteArray& line);
-  void record(const QByteArray& line);
+  void releaseAccount();
   void finish();
 
   QTcpSocket* socket_;
@@ -47,8 +56,10 @@ class ChatConnection : public QObject, public Presence {
   QTimer* pingTimer_;
   QTimer* greetingTimer_;
   QByteArray buffer_;
-  QList<QByteArray> received_;
+  RecentLines received_{kMaxRecordedBytes};
   QString tag_;
+  QString cookieValue_;  // the web session of the ticket, once logged in
   State state_ = State::Greeting;
+  bool holdsAccount_ = false;
   bool finishing_ = false;
 };

@@ -3,28 +3,24 @@
 #include <QTcpSocket>
 
 #include "ChatConnection.h"
-#include "SimLog.h"
 
-namespace {
-constexpr int kMaxConnections = 1000;
-}
-
-ChatServer::ChatServer(ChatWorld& world, AccountStore& accounts, int pingIntervalSeconds, QObject* parent)
-    : QObject(parent), world_(world), accounts_(accounts), pingIntervalSeconds_(pingIntervalSeconds) {
+ChatServer::ChatServer(ChatWorld& world, AccountStore& accounts, int pingIntervalSeconds,
+                       int maxConnectionsPerAddress, QObject* parent)
+    : QObject(parent),
+      world_(world),
+      accounts_(accounts),
+      pingIntervalSeconds_(pingIntervalSeconds),
+      gate_("chat", maxConnectionsPerAddress, kMaxConnections) {
   connect(&server_, &QTcpServer::newConnection, this, &ChatServer::onNewConnection);
+  gate_.guard(server_);
 }
 
 bool ChatServer::listen(const QHostAddress& address, quint16 port) { return server_.listen(address, port); }
 
 void ChatServer::onNewConnection() {
-  while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    if (connections_.size() >= kMaxConnections) {
-      SimLog::note("too many chat connections, one refused");
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
+  while (QTcpSocket* socket = gate_.nextAdmitted(server_)) {
     auto* c = new ChatConnection(socket, world_, accounts_, pingIntervalSeconds_, this);
+    gate_.add(c);
     connections_ << c;
     connect(c, &ChatConnection::finished, this, [this](ChatConnection* done) { connections_.removeAll(done); });
   }

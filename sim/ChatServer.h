@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include "ConnectionGate.h"
+
 class AccountStore;
 class ChatConnection;
 class ChatWorld;
@@ -11,7 +13,10 @@ class ChatWorld;
 class ChatServer : public QObject {
   Q_OBJECT
  public:
-  ChatServer(ChatWorld& world, AccountStore& accounts, int pingIntervalSeconds, QObject* parent = nullptr);
+  static constexpr int kMaxConnections = 1000;
+
+  ChatServer(ChatWorld& world, AccountStore& accounts, int pingIntervalSeconds, int maxConnectionsPerAddress,
+             QObject* parent = nullptr);
   bool listen(const QHostAddress& address, quint16 port);
   quint16 port() const { return server_.serverPort(); }
   QString errorString() const { return server_.errorString(); }
@@ -23,6 +28,7 @@ class ChatServer : public QObject {
   ChatWorld& world_;
   AccountStore& accounts_;
   int pingIntervalSeconds_;
+  ConnectionGate gate_;
   QTcpServer server_;
   QList<ChatConnection*> connections_;
 };

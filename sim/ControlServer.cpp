@@ -1,7 +1,9 @@
 #include "ControlServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
+#include "AccountStore.h"
 #include "ChatConnection.h"
 #include "ChatServer.h"
 #include "ChatWorld.h"
@@ -13,16 +15,17 @@ namespace {
 constexpr qsizetype kMaxControlLine = 256 * 1024;
 
 const char* kHelp =
-    "OK 11\n"
+    "OK 12\n"
     "HELP                    this list\n"
     "USERS                   logged-in chat users: key TAB pseudo TAB login TAB room\n"
     "SEND <user> <line>      send <line> + LF to the user (escapes \\t \\n \\r \\\\ \\xHH)\n"
     "SENDRAW <user> <bytes>  send the bytes as they are, nothing added\n"
     "CLOSE <user>            close the user's chat connection\n"
-    "SENT <user>             what the user has sent, one line each (\"667\" for a pong)\n"
+    "SENT <user>             what the user has sent, one line each (\"667\" for a pong), the newest 1 MiB\n"
     "CLEAR <user>            forget what the user has sent\n"
     "PING <user>             send a 555 ping now\n"
     "MUTE on|off             stop (or resume) answering on the web and chat ports\n"
+    "STATS                   accounts= sessions= tickets= web= chat= recorded= (bytes kept for SENT)\n"
     "STOP                    stop the service\n"
     "<user> is a key, else a pseudo, else a login (newest connection first)\n";
 
@@ -41,9 +44,13 @@ QByteArray escaped(const QByteArray& bytes) {
 }
 }  // namespace
 
-ControlServer::ControlServer(ChatServer& chat, ChatWorld& world, HttpServer& http, QObject* parent)
-    : QObject(parent), chat_(chat), world_(world), http_(http) {
+ControlServer::ControlServer(ChatServer& chat, ChatWorld& world, HttpServer& http, AccountStore& accounts,
+                             QObject* parent)
+    : QObject(parent), chat_(chat), world_(world), http_(http), accounts_(accounts) {
   connect(&server_, &QTcpServer::newConnection, this, &ControlServer::onNewConnection);
+  // Qt stops accepting after an error (say, out of file descriptors): try again shortly.
+  connect(&server_, &QTcpServer::acceptError, this,
+          [this] { QTimer::singleShot(200, &server_, [this] { server_.resumeAccepting(); }); });
 }
 
 bool ControlServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
@@ -139,6 +146,19 @@ QByteArray ControlServer::execute(const QByteArray& line) {
     world_.setMuted(on);
     http_.setMuted(on);
     return on ? "OK muted\n" : "OK unmuted\n";
+  }
+  if (command == "STATS") {
+    const AccountStore::Counts counts = accounts_.counts();
+    qsizetype recorded = 0;
+    for (ChatConnection* c : chat_.connections()) recorded += c->receivedBytes();
+    return QStringLiteral("OK accounts=%1 sessions=%2 tickets=%3 web=%4 chat=%5 recorded=%6\n")
+        .arg(counts.accounts)
+        .arg(counts.sessions)
+        .arg(counts.tickets)
+        .arg(http_.connectionCount())
+        .arg(chat_.connections().size())
+        .arg(recorded)
+        .toLatin1();
   }
   if (command == "STOP") {
     emit stopRequested();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTcpServer>
 
+class AccountStore;
 class ChatServer;
 class ChatWorld;
 class HttpServer;
@@ -13,7 +14,8 @@ class QTcpSocket;
 class ControlServer : public QObject {
   Q_OBJECT
  public:
-  ControlServer(ChatServer& chat, ChatWorld& world, HttpServer& http, QObject* parent = nullptr);
+  ControlServer(ChatServer& chat, ChatWorld& world, HttpServer& http, AccountStore& accounts,
+                QObject* parent = nullptr);
   bool listen(quint16 port);
   quint16 port() const { return server_.serverPort(); }
   QString errorString() const { return server_.errorString(); }
@@ -30,5 +32,6 @@ class ControlServer : public QObject {
   ChatServer& chat_;
   ChatWorld& world_;
   HttpServer& http_;
+  AccountStore& accounts_;
   QTcpServer server_;
 };

@@ -8,7 +8,8 @@
 #include "WebSite.h"
 
 namespace {
-constexpr int kIdleTimeoutMs = 30000;
+constexpr int kRequestTimeoutMs = 10000;  // the client sends its whole request at once
+constexpr int kAnswerTimeoutMs = 30000;   // then: answered and flushed, or held unanswered while muted
 int gCounter = 0;
 
 QByteArray simpleAnswer(int status, const QByteArray& reason, const QByteArray& text) {
@@ -23,10 +24,12 @@ QByteArray simpleAnswer(int status, const QByteArray& reason, const QByteArray& 
 HttpConnection::HttpConnection(QTcpSocket* socket, WebSite& site, const bool& muted, QObject* parent)
     : QObject(parent), socket_(socket), site_(site), muted_(muted), timeout_(new QTimer(this)) {
   socket_->setParent(this);
+  socket_->setReadBufferSize(HttpRequest::kMaxHeaderBytes);  // read in chunks: the rest waits in the system
+  peer = socket_->peerAddress();
   tag_ = QStringLiteral("w%1").arg(++gCounter);
   timeout_->setSingleShot(true);
-  timeout_->start(kIdleTimeoutMs);
-  connect(timeout_, &QTimer::timeout, this, [this] { socket_->abort(); finish(); });
+  timeout_->start(kRequestTimeoutMs);
+  connect(timeout_, &QTimer::timeout, this, &HttpConnection::drop);
   connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
   connect(socket_, &QTcpSocket::disconnected, this, &HttpConnection::finish);
   connect(socket_, &QTcpSocket::errorOccurred, this, [this] {
@@ -35,14 +38,27 @@ HttpConnection::HttpConnection(QTcpSocket* socket, WebSite& site, const bool& mu
   if (socket_->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
 }
 
+void HttpConnection::drop() {
+  if (finished_) return;
+  socket_->abort();
+  finish();
+}
+
 void HttpConnection::onReadyRead() {
   if (finished_) return;
   const QByteArray chunk = socket_->readAll();
-  if (answered_) return;  // anything after the request is ignored
-  if (muted_) return;     // the service has been told to stop answering
+  if (requestDone_) return;  // anything after the request is ignored
   buffer_ += chunk;
   HttpRequest request;
-  switch (HttpRequest::parse(buffer_, request)) {
+  const HttpRequest::Parse parsed = HttpRequest::parse(buffer_, request);
+  if (parsed == HttpRequest::Parse::Incomplete) return;
+  requestDone_ = true;
+  timeout_->start(kAnswerTimeoutMs);
+  if (muted_) {  // the service has been told to stop answering
+    buffer_.clear();
+    return;
+  }
+  switch (parsed) {
     case HttpRequest::Parse::Incomplete:
       return;
     case HttpRequest::Parse::Bad:
@@ -75,5 +91,6 @@ void HttpConnection::finish() {
   if (finished_) return;
   finished_ = true;
   timeout_->stop();
+  leaveGate();
   deleteLater();
 }

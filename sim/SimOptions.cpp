@@ -27,7 +27,13 @@ bool SimOptions::parse(const QStringList& arguments, int& exitCode) {
       "Accounts: 'demo' (password 'demo') always exists; login 'refus' is\n"
       "always refused. Without --account any other login is accepted with\n"
       "any non-empty password (demo mode); with --account only the listed\n"
-      "accounts (and 'demo') may log in.\n"
+      "accounts (and 'demo') may log in. A made-up demo account is forgotten\n"
+      "with its last web session, ticket and chat connection.\n"
+      "Each of the web and chat ports takes at most --max-connections-per-address\n"
+      "connections from one address (500 web and 1000 chat in all): when full,\n"
+      "the oldest connection still waiting (no whole web request yet, no chat\n"
+      "login yet) or closing is closed to make room. A web connection that has\n"
+      "sent no whole request within 10 seconds is closed.\n"
       "Port 0 means: pick a free port (see --ports-file). The ports in use\n"
       "are printed on one line at start-up: http=ADDR:PORT chat=ADDR:PORT ...\n"
       "SIGINT or SIGTERM stops the service cleanly.");
@@ -40,7 +46,7 @@ bool SimOptions::parse(const QStringList& arguments, int& exitCode) {
   QCommandLineOption noBotsOpt("no-bots", "No demo bots (permanent rooms stay, empty).");
   QCommandLineOption controlOpt("control-port",
       "Open the control port for tests on 127.0.0.1 (off by default; 0: free port). "
-      "Line commands: HELP, USERS, SEND, SENDRAW, CLOSE, SENT, CLEAR, PING, MUTE, STOP.",
+      "Line commands: HELP, USERS, SEND, SENDRAW, CLOSE, SENT, CLEAR, PING, MUTE, STATS, STOP.",
       "port");
   QCommandLineOption seedOpt("seed", "Seed of the bots' randomness (default: from the clock).", "number");
   QCommandLineOption verboseOpt("verbose", "Log every line in and out (chat, web, control) on stderr.");
@@ -48,10 +54,16 @@ bool SimOptions::parse(const QStringList& arguments, int& exitCode) {
   QCommandLineOption accountOpt("account",
       "Add an account login:password[:friend1,friend2,...] (repeatable). "
       "With at least one, unknown logins are refused.", "account");
+  QCommandLineOption perAddressOpt("max-connections-per-address",
+      "Connections one address may hold on each of the web and chat ports (default 64; 0: no limit).", "number",
+      "64");
+  QCommandLineOption sessionTimeoutOpt("session-timeout",
+      "Seconds after which an unused web session ends, unless a chat connection of it lives (default 1800).",
+      "seconds", "1800");
   QCommandLineOption portsFileOpt("ports-file",
       "Write HTTP_PORT=, CHAT_PORT= and CONTROL_PORT= lines to this file once listening.", "file");
   p.addOptions({httpPortOpt, chatPortOpt, bindOpt, botsOpt, noBotsOpt, controlOpt, seedOpt,
-                verboseOpt, pingOpt, accountOpt, portsFileOpt});
+                verboseOpt, pingOpt, perAddressOpt, sessionTimeoutOpt, accountOpt, portsFileOpt});
 
   QTextStream err(stderr);
   if (!p.parse(arguments)) {
@@ -94,6 +106,10 @@ bool SimOptions::parse(const QStringList& arguments, int& exitCode) {
   bool ok = false;
   pingIntervalSeconds = p.value(pingOpt).toInt(&ok);
   if (!ok || pingIntervalSeconds < 0) return fail("bad --ping-interval");
+  maxConnectionsPerAddress = p.value(perAddressOpt).toInt(&ok);
+  if (!ok || maxConnectionsPerAddress < 0) return fail("bad --max-connections-per-address");
+  sessionTimeoutSeconds = p.value(sessionTimeoutOpt).toInt(&ok);
+  if (!ok || sessionTimeoutSeconds < 1) return fail("bad --session-timeout");
   accounts = p.values(accountOpt);
   for (const QString& a : accounts)
     if (a.section(':', 0, 0).isEmpty() || a.count(':') < 1) return fail("bad --account " + a);

@@ -15,6 +15,8 @@ struct SimOptions {
   quint32 seed = 0;
   bool verbose = false;
   int pingIntervalSeconds = 60;   // 555 pings; 0 disables them
+  int maxConnectionsPerAddress = 64;  // on each of the web and chat ports; 0: no limit per address
+  int sessionTimeoutSeconds = 1800;   // an unused web session ends (not while it has a chat connection)
   QStringList accounts;           // "login:password[:friend1,friend2]"
   QString portsFile;              // where to write the ports once listening
 

@@ -17,11 +17,12 @@
 SimService::SimService(const SimOptions& options, QObject* parent)
     : QObject(parent),
       options_(options),
-      accounts_(std::make_unique<AccountStore>()),
+      accounts_(std::make_unique<AccountStore>(options.sessionTimeoutSeconds)),
       world_(std::make_unique<ChatWorld>(*accounts_)),
       site_(std::make_unique<WebSite>(*accounts_, *world_)),
-      http_(std::make_unique<HttpServer>(*site_)),
-      chat_(std::make_unique<ChatServer>(*world_, *accounts_, options.pingIntervalSeconds)) {
+      http_(std::make_unique<HttpServer>(*site_, options.maxConnectionsPerAddress)),
+      chat_(std::make_unique<ChatServer>(*world_, *accounts_, options.pingIntervalSeconds,
+                                         options.maxConnectionsPerAddress)) {
   for (const QString& entry : options_.accounts) accounts_->addAccountSpec(entry);
   createPermanentRooms();
 }
@@ -69,7 +70,7 @@ bool SimService::start() {
     return false;
   }
   if (options_.controlEnabled) {
-    control_ = std::make_unique<ControlServer>(*chat_, *world_, *http_);
+    control_ = std::make_unique<ControlServer>(*chat_, *world_, *http_, *accounts_);
     connect(control_.get(), &ControlServer::stopRequested, this, &SimService::stopRequested, Qt::QueuedConnection);
     if (!control_->listen(options_.controlPort)) {
       SimLog::note(QStringLiteral("cannot listen on 127.0.0.1:%1 (control): %2")

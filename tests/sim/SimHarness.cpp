@@ -12,12 +12,18 @@
 
 SimProcess::~SimProcess() { stop(); }
 
-bool SimProcess::start(const QStringList& arguments) {
+bool SimProcess::start(const QStringList& arguments, int maxOpenFiles) {
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::SeparateChannels);
   process_->setStandardErrorFile(QProcess::nullDevice());
-  process_->start(QStringLiteral(RAZOVEVO_SIM_PATH),
-                  QStringList{"--http-port", "0", "--chat-port", "0", "--control-port", "0"} + arguments);
+  const QStringList all = QStringList{"--http-port", "0", "--chat-port", "0", "--control-port", "0"} + arguments;
+  if (maxOpenFiles > 0)  // the shell execs the service: the pid stays the service's
+    process_->start(QStringLiteral("/bin/sh"),
+                    QStringList{"-c", QStringLiteral("ulimit -n %1 && exec \"$0\" \"$@\"").arg(maxOpenFiles),
+                                QStringLiteral(RAZOVEVO_SIM_PATH)} +
+                        all);
+  else
+    process_->start(QStringLiteral(RAZOVEVO_SIM_PATH), all);
   if (!process_->waitForStarted(5000)) return false;
   QElapsedTimer t;
   t.start();
@@ -124,10 +130,12 @@ bool hasHttpOkLine(const QByteArray& answer) {
   return false;
 }
 
-QByteArray webLogin(quint16 port, const QByteArray& login, const QByteArray& password, const Alias& alias) {
+QByteArray webLogin(quint16 port, const QByteArray& login, const QByteArray& password, const Alias& alias,
+                    QByteArray* cookieOut) {
   const QByteArray chatPath = "/Bin/VuroClub/Chat/chat.jsp";
   const QByteArray cookie = cookieOf(httpExchange(
       port, "/scripts/baltop", "LOGIN1=" + login + "&PASSWORD1=" + password.left(8) + "&Enter=+Entrer+&TZ=0"));
+  if (cookieOut) *cookieOut = cookie;
   if (cookie.isEmpty()) return {};
   if (!hasHttpOkLine(httpExchange(port, chatPath, {}, cookie))) return {};
   QByteArray status = alias.friendsMessage;
@@ -217,8 +225,8 @@ void LineSocket::close() {
 // ------------------------------------------------------------------ chat login and control
 
 std::unique_ptr<ChatUserProbe> chatLogin(const SimProcess& sim, const QByteArray& login,
-                                         const QByteArray& password, const Alias& alias) {
-  const QByteArray ticket = webLogin(sim.httpPort, login, password, alias);
+                                         const QByteArray& password, const Alias& alias, QByteArray* cookie) {
+  const QByteArray ticket = webLogin(sim.httpPort, login, password, alias, cookie);
   if (ticket.isEmpty()) return nullptr;
   auto user = std::make_unique<ChatUserProbe>();
   if (!user->chat.connectTo(sim.chatPort)) return nullptr;
@@ -243,4 +251,14 @@ QList<QByteArray> control(quint16 port, const QByteArray& command) {
   for (int i = 0; isCount && i < n; ++i) out << c.next();
   c.close();
   return out;
+}
+
+qint64 simStat(quint16 controlPort, const QByteArray& name) {
+  const QList<QByteArray> answer = control(controlPort, "STATS");
+  if (answer.isEmpty() || !answer[0].startsWith("OK ")) return -1;
+  for (const QByteArray& pair : answer[0].mid(3).split(' ')) {
+    const qsizetype eq = pair.indexOf('=');
+    if (eq > 0 && pair.left(eq) == name) return pair.mid(eq + 1).toLongLong();
+  }
+  return -1;
 }

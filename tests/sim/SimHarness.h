@@ -14,7 +14,8 @@
 class SimProcess {
  public:
   ~SimProcess();
-  bool start(const QStringList& arguments);  // adds the port options itself
+  // Adds the port options itself; maxOpenFiles > 0 starts it under that file descriptor limit.
+  bool start(const QStringList& arguments, int maxOpenFiles = 0);
   int stop();                                // SIGTERM; exit code, -1 on crash or hang
   quint16 httpPort = 0, chatPort = 0, controlPort = 0;
   QByteArray startLine;
@@ -41,8 +42,10 @@ struct Alias {
   bool invisible = false;
 };
 
-// The four web requests of the login; returns the ticket (empty on any failure).
-QByteArray webLogin(quint16 port, const QByteArray& login, const QByteArray& password, const Alias& alias);
+// The four web requests of the login; returns the ticket (empty on any failure),
+// and the session's cookie ("name=value") through `cookie` when given.
+QByteArray webLogin(quint16 port, const QByteArray& login, const QByteArray& password, const Alias& alias,
+                    QByteArray* cookie = nullptr);
 
 // A line-oriented socket with timeouts.
 class LineSocket {
@@ -71,7 +74,10 @@ struct ChatUserProbe {
   QList<QByteArray> welcome;  // the lines after "100": 0, 330, 332, 26, 84
 };
 std::unique_ptr<ChatUserProbe> chatLogin(const SimProcess& sim, const QByteArray& login,
-                                         const QByteArray& password, const Alias& alias);
+                                         const QByteArray& password, const Alias& alias,
+                                         QByteArray* cookie = nullptr);
 
 // The control port: one command, the answer's lines ("OK n" + n lines for lists).
 QList<QByteArray> control(quint16 port, const QByteArray& command);
+// One figure of the control port's STATS line ("name=value"), -1 when absent.
+qint64 simStat(quint16 controlPort, const QByteArray& name);

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <sys/resource.h>
 
 #include "SimHarness.h"
 
@@ -61,6 +62,12 @@ class TestSim : public QObject {
   void controlPort();
   void muteStopsAnswering();
   void garbageNeverKillsTheService();
+  void receivedLinesAreBoundedInBytes();
+  void friendsPerAccountAreBounded();
+  void madeUpDemoAccountsGoWithTheirLastSession();
+  void connectionsPerAddressAreCapped();
+  void loginWorksDuringAFloodOfIdleSockets_data();
+  void loginWorksDuringAFloodOfIdleSockets();
   void webPages();
   void demoBots();
 
@@ -71,7 +78,7 @@ class TestSim : public QObject {
 void TestSim::initTestCase() {
   QVERIFY2(sim_.start({"--no-bots", "--ping-interval", "0", "--account", "alice:secret123:bob", "--account",
                        "bob:motdepasse:alice", "--account", "carol:azerty", "--account", "dave:dave", "--account",
-                       "erin:erin"}),
+                       "erin:erin", "--account", "frank:frank"}),
            sim_.startLine.constData());
 }
 
@@ -84,7 +91,8 @@ void TestSim::helpDocumentsEveryOption() {
   QCOMPARE(p.exitCode(), 0);
   const QByteArray help = p.readAllStandardOutput();
   for (const char* option : {"--http-port", "--chat-port", "--bind", "--bots", "--no-bots", "--control-port",
-                             "--seed", "--verbose", "--ping-interval", "--account", "--ports-file"})
+                             "--seed", "--verbose", "--ping-interval", "--max-connections-per-address",
+                             "--session-timeout", "--account", "--ports-file"})
     QVERIFY2(help.contains(option), option);
 }
 
@@ -585,6 +593,199 @@ void TestSim::garbageNeverKillsTheService() {
   QVERIFY(b);
   a->chat.close();
   b->chat.close();
+}
+
+void TestSim::receivedLinesAreBoundedInBytes() {
+  constexpr qint64 kKept = 1024 * 1024;
+  auto a = chatLogin(sim_, "erin", "erin", alias("Erin"));
+  QVERIFY(a);
+  // 3 MiB of 48 KB lines (an unknown command, ignored): only the newest 1 MiB is kept.
+  constexpr int kLines = 64;
+  for (int i = 0; i < kLines; ++i) a->chat.sendLine("999 " + QByteArray::number(i) + ' ' + QByteArray(48 * 1024, 'x'));
+  a->chat.sendLine("199");
+  QCOMPARE(a->chat.waitFor("199\t"), QByteArray("199\t1"));
+  const QList<QByteArray> sent = control(sim_.controlPort, "SENT Erin");
+  QCOMPARE(sent.value(0), "OK " + QByteArray::number(sent.size() - 1));
+  qint64 bytes = 0;
+  for (const QByteArray& line : sent.mid(1)) bytes += line.size() + 1;
+  QVERIFY2(bytes <= kKept, QByteArray::number(bytes).constData());
+  QVERIFY2(bytes > kKept - 50 * 1024, QByteArray::number(bytes).constData());  // the newest lines, not fewer
+  QCOMPARE(simStat(sim_.controlPort, "recorded"), bytes);
+  // The newest lines in order, the oldest (the greeting first) gone.
+  QCOMPARE(sent.last(), QByteArray("199"));
+  for (qsizetype i = 1; i + 1 < sent.size(); ++i) {
+    const int number = kLines - static_cast<int>(sent.size() - 1 - i);
+    QVERIFY(sent[i].startsWith("999 " + QByteArray::number(number) + ' '));
+  }
+  // CLEAR still forgets everything, and recording starts again.
+  QCOMPARE(control(sim_.controlPort, "CLEAR Erin").value(0), "OK " + a->key);
+  a->chat.sendLine("199");
+  QCOMPARE(a->chat.next(), QByteArray("199\t1"));
+  QCOMPARE(control(sim_.controlPort, "SENT Erin"), (QList<QByteArray>{"OK 1", "199"}));
+  QCOMPARE(simStat(sim_.controlPort, "recorded"), 4);
+  // A line over 64 KB closes the connection, even when its LF comes with it.
+  a->chat.send("999 " + QByteArray(70 * 1024, 'y') + "\n199\n");
+  QVERIFY(a->chat.waitClosed());
+  QVERIFY(!a->chat.waitFor("199\t", 200).startsWith("199\t"));
+}
+
+void TestSim::friendsPerAccountAreBounded() {
+  const QByteArray cookie = cookieOf(httpExchange(sim_.httpPort, "/scripts/baltop", loginBody("frank", "frank")));
+  QVERIFY(!cookie.isEmpty());
+  const QByteArray add = "/Bin/VuroClub/VuroPotes/addBuddy.jsp?Login=";
+  for (int i = 0; i < 200; ++i) {
+    const QByteArray name = "ami" + QByteArray::number(i);
+    QVERIFY2(httpExchange(sim_.httpPort, add + name, {}, cookie).contains(name + " a \xc3\xa9t\xc3\xa9 ajout\xc3\xa9"),
+             name.constData());
+  }
+  QVERIFY(httpExchange(sim_.httpPort, add + "ami200", {}, cookie).contains("ami200 n'a pas pu"));
+  // Nor does a login longer than any login.
+  const QByteArray cookie2 = cookieOf(httpExchange(sim_.httpPort, "/scripts/baltop", loginBody("carol", "azerty")));
+  QVERIFY(httpExchange(sim_.httpPort, add + QByteArray(65, 'z'), {}, cookie2).contains("n'a pas pu"));
+  QVERIFY(httpExchange(sim_.httpPort, add + QByteArray(64, 'z'), {}, cookie2).contains("a \xc3\xa9t\xc3\xa9 ajout"));
+}
+
+void TestSim::madeUpDemoAccountsGoWithTheirLastSession() {
+  SimProcess demo;
+  QVERIFY2(demo.start({"--no-bots", "--ping-interval", "0", "--session-timeout", "2"}), demo.startLine.constData());
+  auto accounts = [&] { return simStat(demo.controlPort, "accounts"); };
+  auto logsIn = [&](const QByteArray& login, const QByteArray& password) {
+    return !cookieOf(httpExchange(demo.httpPort, "/scripts/baltop", loginBody(login, password))).isEmpty();
+  };
+  QCOMPARE(accounts(), 1);  // demo
+  // Refused logins make up nothing.
+  QVERIFY(!logsIn("refus", "x"));
+  QVERIFY(!logsIn(QByteArray(65, 'a'), "x"));
+  QVERIFY(!logsIn("longpass", QByteArray(65, 'p')));
+  QCOMPARE(accounts(), 1);
+  // A first login makes the account up; its password holds while it lives.
+  QByteArray zedCookie;
+  auto zed = chatLogin(demo, "zed", "un", alias("Zed"), &zedCookie);
+  QVERIFY(zed);
+  QVERIFY(!logsIn("zed", "deux"));
+  QVERIFY(logsIn("passant", "x"));
+  QVERIFY(!webLogin(demo.httpPort, "guichet", "x", alias("Guichet")).isEmpty());  // a ticket never used
+  // Unused sessions end, and their made-up accounts (and void tickets) with them;
+  // the chat connection keeps zed's session and account.
+  QTRY_COMPARE_WITH_TIMEOUT(accounts(), 2, 15000);
+  QCOMPARE(simStat(demo.controlPort, "tickets"), 0);
+  QCOMPARE(simStat(demo.controlPort, "sessions"), 1);
+  QCOMPARE(statusLine(httpExchange(demo.httpPort, kChatPath, {}, zedCookie)), QByteArray("HTTP/1.1 200 OK"));
+  QVERIFY(!logsIn("zed", "deux"));
+  zed->chat.sendLine("199");
+  QCOMPARE(zed->chat.next(), QByteArray("199\t1"));
+  // Its last connection gone, zed's session ends unused and the account with it.
+  zed->chat.close();
+  QTRY_COMPARE_WITH_TIMEOUT(accounts(), 1, 15000);
+  QCOMPARE(statusLine(httpExchange(demo.httpPort, kChatPath, {}, zedCookie)), QByteArray("HTTP/1.1 302 Found"));
+  QVERIFY(logsIn("zed", "deux"));  // a new account, made up again
+  // demo stays however its sessions end.
+  QVERIFY(logsIn("demo", "demo"));
+  QTRY_COMPARE_WITH_TIMEOUT(simStat(demo.controlPort, "sessions"), 0, 15000);
+  QCOMPARE(accounts(), 1);
+  QVERIFY(!logsIn("demo", "autre"));
+  QCOMPARE(demo.stop(), 0);
+}
+
+void TestSim::connectionsPerAddressAreCapped() {
+  SimProcess small;
+  QVERIFY2(small.start({"--no-bots", "--ping-interval", "0", "--max-connections-per-address", "4"}),
+           small.startLine.constData());
+  // Chat: three users and a socket that never logs in fill the four places.
+  QList<std::shared_ptr<ChatUserProbe>> users;
+  for (const QByteArray login : {"un", "deux", "trois"}) {
+    auto u = chatLogin(small, login, "x", alias(login));
+    QVERIFY2(u, login.constData());
+    users << std::shared_ptr<ChatUserProbe>(std::move(u));
+  }
+  LineSocket idle1;
+  QVERIFY(idle1.connectTo(small.chatPort));
+  QVERIFY(idle1.next().startsWith("100"));
+  // A newcomer takes the place of the oldest socket still waiting, never a user's.
+  LineSocket idle2;
+  QVERIFY(idle2.connectTo(small.chatPort));
+  QVERIFY(idle2.next().startsWith("100"));
+  QVERIFY(idle1.waitClosed());
+  auto fourth = chatLogin(small, "quatre", "x", alias("quatre"));
+  QVERIFY(fourth);
+  QVERIFY(idle2.waitClosed());
+  // Four users: one more connection is refused without a word.
+  LineSocket fifth;
+  QVERIFY(fifth.connectTo(small.chatPort));
+  QVERIFY(fifth.waitClosed());
+  QCOMPARE(fifth.next(100), QByteArray("<timeout>"));
+  QCOMPARE(control(small.controlPort, "USERS").value(0), QByteArray("OK 4"));
+  users[0]->chat.sendLine("199");
+  QCOMPARE(users[0]->chat.next(), QByteArray("199\t4"));
+  // One leaves: there is room again.
+  users[0]->chat.close();
+  QTRY_COMPARE_WITH_TIMEOUT(control(small.controlPort, "USERS").value(0), QByteArray("OK 3"), 5000);
+  QVERIFY(chatLogin(small, "cinq", "x", alias("cinq")));
+
+  // Web: four sockets that never finish their request; a whole request still
+  // gets its answer, the oldest waiting socket giving way.
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, small.httpPort);
+    QVERIFY(idle.back()->waitForConnected(3000));
+    idle.back()->write("GET / HTTP/1.1\r\n");
+    QVERIFY(idle.back()->waitForBytesWritten(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(simStat(small.controlPort, "web"), i + 1, 5000);  // in this order
+  }
+  QCOMPARE(statusLine(httpExchange(small.httpPort, "/")), QByteArray("HTTP/1.1 200 OK"));
+  QVERIFY(idle[0]->state() == QAbstractSocket::UnconnectedState || idle[0]->waitForDisconnected(3000));
+  QTRY_COMPARE_WITH_TIMEOUT(simStat(small.controlPort, "web"), 3, 5000);
+  // A web socket that sends no whole request is closed after a few seconds.
+  for (std::size_t i = 1; i < idle.size(); ++i)
+    QVERIFY(idle[i]->state() == QAbstractSocket::UnconnectedState || idle[i]->waitForDisconnected(25000));
+  QCOMPARE(simStat(small.controlPort, "web"), 0);
+  QCOMPARE(small.stop(), 0);
+}
+
+void TestSim::loginWorksDuringAFloodOfIdleSockets_data() {
+  QTest::addColumn<int>("maxOpenFiles");  // of the service; 0: as inherited
+  QTest::addColumn<int>("webSockets");
+  QTest::addColumn<int>("chatSockets");
+  // More idle sockets than the service takes in all on either port.
+  QTest::newRow("one address, many sockets") << 0 << 600 << 1100;
+  // More than the service has file descriptors for.
+  QTest::newRow("out of file descriptors") << 48 << 100 << 100;
+}
+
+void TestSim::loginWorksDuringAFloodOfIdleSockets() {
+  QFETCH(int, maxOpenFiles);
+  QFETCH(int, webSockets);
+  QFETCH(int, chatSockets);
+  rlimit files{};
+  QCOMPARE(getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur < rlim_t(webSockets + chatSockets + 100))
+    QSKIP("this process may not open that many sockets");
+  SimProcess sim;
+  QVERIFY2(sim.start({"--no-bots", "--ping-interval", "0"}, maxOpenFiles), sim.startLine.constData());
+  std::vector<std::unique_ptr<QTcpSocket>> flood;
+  auto open = [&](quint16 port, int count) {
+    for (int i = 0; i < count; ++i) {
+      flood.push_back(std::make_unique<QTcpSocket>());
+      flood.back()->connectToHost(QHostAddress::LocalHost, port);
+      flood.back()->waitForConnected(1000);  // whether the service keeps it is its business
+    }
+  };
+  open(sim.httpPort, webSockets);
+  open(sim.chatPort, chatSockets);
+  // The idle sockets are still held: a normal login goes through all the same.
+  auto u = chatLogin(sim, "visiteur", "x", alias("Visiteur"));
+  QVERIFY(u);
+  u->chat.sendLine("40\tFrance#1\t0");
+  QCOMPARE(u->chat.next(), kFrance);
+  u->chat.close();
+  flood.clear();
+  QCOMPARE(sim.stop(), 0);
 }
 
 void TestSim::webPages() {
