@@ -2,8 +2,8 @@
 // dialog: opening them and feeding the debug window with the traffic.
 #include "app/ChatFrame.h"
 
-#include "config/ConnectionDialog.h"
 #include "res/Resource.h"
+#include "settings/ConnectionDialog.h"
 #include "tools/VuroDebugDoc.h"
 
 namespace {

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "framework/MdiMainFrame.h"
+#include "res/ChatPalette.h"
 
-#include <QColor>
-#include <array>
 #include <memory>
 
 class CWindowManager;
@@ -42,10 +41,9 @@ public:
 
     bool IsClosing() const { return m_closing; }
 
-    // The twelve chat colours; an index outside 0 to 11 gives black.
-    static QColor ChatColor(int index);
-    // The 12 chat colours followed by the 25 system colours.
-    QColor PaletteColor(int index) const;
+    // The 12 chat colours followed by the 25 system colours, as they were
+    // when the window was made.
+    QColor PaletteColor(int index) const { return m_palette.PaletteColor(index); }
 
     // The number of connected users last reported; 0 until then.
     virtual unsigned ConnectedCount() const { return 0; }
@@ -81,5 +79,5 @@ protected:
 private:
     std::unique_ptr<CWindowManager> m_windowManager;
     bool m_closing = false;
-    std::array<QColor, 37> m_palette;
+    CChatPalette m_palette;
 };

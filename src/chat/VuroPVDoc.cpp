@@ -1,10 +1,10 @@
 #include "chat/VuroPVDoc.h"
-#include "chat/UserColours.h"
 
 #include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "framework/Cp1252.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 #include <cstdio>
 #include <ctime>
@@ -173,7 +173,7 @@ bool CVuroPVDoc::LineInfoAt(int position, InfoTipText& tip) const
     char age[16];
     std::snprintf(age, sizeof age, "%d", int(user.age));
     tip.text = std::string(age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
-    tip.colour = CMainFrame::ChatColor(PrivateCategory(user));
+    tip.colour = CChatPalette::ChatColor(PrivateCategory(user));
     tip.hasColour = true;
     return true;
 }

@@ -1,10 +1,10 @@
 #include "chat/VuroSalonDoc.h"
 
 #include "app/ChatFrame.h"
-#include "app/MainFrame.h"
-#include "chat/UserColours.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -381,7 +381,7 @@ int CVuroSalonDoc::CategoryOf(const std::string& key) const
 
 void CVuroSalonDoc::FillTip(const ChatUser& member, InfoTipText& tip) const
 {
-    tip.colour = CMainFrame::ChatColor(MemberCategory(member, IsIgnored(member)));
+    tip.colour = CChatPalette::ChatColor(MemberCategory(member, IsIgnored(member)));
     tip.hasColour = true;
     tip.text = std::to_string(member.age) + ", " + SexLetter(member.sex) + ", " + member.town + ", " + member.pseudo;
 }

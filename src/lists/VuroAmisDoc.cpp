@@ -1,11 +1,11 @@
 #include "lists/VuroAmisDoc.h"
-#include "chat/UserColours.h"
 
 #include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/ColorListBox.h"
 #include "framework/Cp1252.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 #include <algorithm>
 
@@ -22,8 +22,8 @@ std::unique_ptr<ColorEntry> FriendEntry(const ChatUser& user)
 {
     auto entry = std::make_unique<ColorEntry>();
     entry->key = user.key;
-    const QColor colour = CMainFrame::ChatColor(FriendColour(user));
-    const QColor black = CMainFrame::ChatColor(0);
+    const QColor colour = CChatPalette::ChatColor(FriendColour(user));
+    const QColor black = CChatPalette::ChatColor(0);
     auto run = [&](const std::string& text, const QColor& runColour) {
         entry->runs.push_back({entry->text.size(), text.size(), runColour});
         entry->text += text;
@@ -95,7 +95,7 @@ bool CVuroAmisDoc::GetUserTip(const std::string& key, InfoTipText& tip) const
         return false;
     const ChatUser& user = m_friends[std::size_t(index)];
     tip.text = std::to_string(user.age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
-    tip.colour = CMainFrame::ChatColor(FriendColour(user));
+    tip.colour = CChatPalette::ChatColor(FriendColour(user));
     tip.hasColour = true;
     return true;
 }

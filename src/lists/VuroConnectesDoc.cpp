@@ -1,10 +1,10 @@
 #include "lists/VuroConnectesDoc.h"
-#include "chat/UserColours.h"
 
 #include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/ColorListBox.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 int ConnectedColour(const ChatUser& user)
 {
@@ -19,8 +19,8 @@ std::unique_ptr<ColorEntry> ConnectedEntry(const ChatUser& user)
     const std::string room = " - (Salon " + user.room.name + " - " + std::to_string(user.room.number) + ")";
     entry->text = user.pseudo + room;
     entry->runs = {
-        {0, user.pseudo.size(), CMainFrame::ChatColor(ConnectedColour(user))},
-        {user.pseudo.size(), room.size(), CMainFrame::ChatColor(0)},
+        {0, user.pseudo.size(), CChatPalette::ChatColor(ConnectedColour(user))},
+        {user.pseudo.size(), room.size(), CChatPalette::ChatColor(0)},
     };
     return entry;
 }
@@ -114,7 +114,7 @@ bool CVuroConnectesDoc::GetUserTip(const std::string& key, InfoTipText& tip) con
         return false;
     const ChatUser& user = m_users[std::size_t(index)];
     tip.text = std::to_string(user.age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
-    tip.colour = CMainFrame::ChatColor(ConnectedColour(user));
+    tip.colour = CChatPalette::ChatColor(ConnectedColour(user));
     tip.hasColour = true;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "framework/ScriptedPrompts.h"
 #include "lists/VuroConnectesDoc.h"
 #include "lists/VuroConnectesView.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QComboBox>
@@ -115,11 +116,11 @@ private slots:
                                            "Bob - (Salon Amitié - 3)"}));
         QCOMPARE(m_view->Status()->text(), QStringLiteral("5 personnes trouvées"));
         const ColorEntry* zoe = m_view->List()->GetEntry(1);
-        QCOMPARE(zoe->runs[0].colour, CMainFrame::ChatColor(8)); // status before sex
-        QCOMPARE(zoe->runs[1].colour, CMainFrame::ChatColor(0));
+        QCOMPARE(zoe->runs[0].colour, CChatPalette::ChatColor(8)); // status before sex
+        QCOMPARE(zoe->runs[1].colour, CChatPalette::ChatColor(0));
         InfoTipText tip;
         QVERIFY(m_doc->GetUserTip("u3", tip));
-        QCOMPARE(tip.colour, CMainFrame::ChatColor(1));
+        QCOMPARE(tip.colour, CChatPalette::ChatColor(1));
         QVERIFY(!m_doc->GetUserTip("u9", tip));
 
         m_doc->OnSearchResult({});
