@@ -128,39 +128,13 @@ CVuroAmisDoc* CChatFrame::FindFriendsOf(int connectionId) const
 
 CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
 {
-    return MakeWindow(docTemplate, number, key, true);
+    return CVuroClient3Doc::OpenWindow(docTemplate, number, key, true);
 }
 
 CVuroClient3Doc* CChatFrame::CreateWindowBehind(framework::DocTemplate* docTemplate, int number,
                                                 const std::string& key)
 {
-    return MakeWindow(docTemplate, number, key, false);
-}
-
-CVuroClient3Doc* CChatFrame::MakeWindow(framework::DocTemplate* docTemplate, int number, const std::string& key,
-                                        bool activate)
-{
-    if (!docTemplate)
-        return nullptr;
-    framework::Document* document = docTemplate->CreateNewDocument();
-    if (!document)
-        return nullptr;
-    framework::MdiChildFrame* frame = docTemplate->CreateNewFrame(document);
-    if (!frame) {
-        docTemplate->RemoveDocument(document);
-        document->deleteLater();
-        return nullptr;
-    }
-    document->OnNewDocument();
-    docTemplate->InitialUpdateFrame(frame, document, activate);
-    auto* doc = qobject_cast<CVuroClient3Doc*>(document);
-    if (!doc)
-        return nullptr;
-    doc->SetWindowNumber(number);
-    if (!key.empty())
-        doc->SetWindowKey(key);
-    doc->UpdateTitle();
-    return doc;
+    return CVuroClient3Doc::OpenWindow(docTemplate, number, key, false);
 }
 
 void CChatFrame::ActivateWindow(framework::Document* document)

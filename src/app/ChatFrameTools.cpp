@@ -2,6 +2,7 @@
 // dialog: opening them and feeding the debug window with the traffic.
 #include "app/ChatFrame.h"
 
+#include "net/ChatSessionManager.h"
 #include "res/Resource.h"
 #include "settings/ConnectionDialog.h"
 #include "tools/VuroDebugDoc.h"
@@ -44,6 +45,12 @@ void CChatFrame::EditConnectionSettings()
     } else {
         m_settingsLoaded = false;
     }
+}
+
+void CChatFrame::SendRawToFirst(const std::string& text)
+{
+    if (CChatSessionManager* sessions = GetSessionManager())
+        sessions->SendRawToFirst(text);
 }
 
 void CChatFrame::OnDataSent(const std::string& text)

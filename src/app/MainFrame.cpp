@@ -1,6 +1,5 @@
 #include "app/MainFrame.h"
 
-#include "app/ViewManager.h"
 #include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "framework/Application.h"
@@ -77,8 +76,8 @@ void CMainFrame::OnClose()
 
 void CMainFrame::RedrawTabs()
 {
-    if (m_windowManager && m_windowManager->ViewManager())
-        m_windowManager->ViewManager()->RedrawTabs();
+    if (m_windowManager)
+        m_windowManager->RedrawTabs();
 }
 
 framework::CommandTarget* CMainFrame::FirstCommandTarget() const
@@ -89,11 +88,11 @@ framework::CommandTarget* CMainFrame::FirstCommandTarget() const
 void CMainFrame::OnIdleUpdate()
 {
     MdiMainFrame::OnIdleUpdate();
-    if (m_windowManager && m_windowManager->ViewManager())
-        m_windowManager->ViewManager()->OnIdleUpdate();
+    if (m_windowManager)
+        m_windowManager->UpdateTabBar();
     // The connected-users pane follows the active chat window; with none, it is blank.
     if (auto* frame = qobject_cast<CChildFrame*>(ActiveFrame()))
-        frame->OnUpdateConnectedPane();
+        frame->OnUpdateConnectedPane(*this, ConnectedCount());
     else
         EnablePane(res::ID_INDICATOR_CONNECTED, false);
 }

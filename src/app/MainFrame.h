@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/MdiMainFrame.h"
+#include "host/WindowHost.h"
 #include "res/ChatPalette.h"
 
 #include <memory>
@@ -13,8 +14,9 @@ class DocTemplate;
 
 // The main window's first layer: status bar, menu 128 and its accelerators,
 // the window manager with the tab bar, the chat colour palette, the slots of
-// the seven document templates and the closing flag.
-class CMainFrame : public framework::MdiMainFrame {
+// the seven document templates and the closing flag. Every window sees it as
+// its host.
+class CMainFrame : public framework::MdiMainFrame, public IWindowHost {
     Q_OBJECT
 public:
     CMainFrame();
@@ -39,7 +41,7 @@ public:
     };
     TemplateSlots templates;
 
-    bool IsClosing() const { return m_closing; }
+    bool IsClosing() const override { return m_closing; }
 
     // The 12 chat colours followed by the 25 system colours, as they were
     // when the window was made.
@@ -49,7 +51,7 @@ public:
     virtual unsigned ConnectedCount() const { return 0; }
 
     // Asks the tab bar to redraw so that activity marks show.
-    void RedrawTabs();
+    void RedrawTabs() override;
 
     // Start-up: shows the window where it was left (or with showCommand, a
     // CWindowManager::ShowCommand, when nothing was saved or when the

@@ -1,6 +1,6 @@
 #include "chat/VuroSalonView.h"
-#include "chat/ChatInput.h"
 
+#include "chat/ChatInput.h"
 #include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/MemberListBox.h"

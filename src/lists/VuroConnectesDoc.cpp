@@ -1,8 +1,8 @@
 #include "lists/VuroConnectesDoc.h"
 
-#include "app/ChatFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/ColorListBox.h"
+#include "host/WindowDirectory.h"
 #include "res/ChatPalette.h"
 #include "res/UserColours.h"
 
@@ -59,12 +59,16 @@ int SexValue(int position)
     }
 }
 
-CVuroConnectesDoc::CVuroConnectesDoc() = default;
+CVuroConnectesDoc::CVuroConnectesDoc(IWindowHost* host, IWindowDirectory* directory)
+    : CVuroClient3Doc(host),
+      m_directory(directory)
+{
+}
 
 void CVuroConnectesDoc::Search(int kind, const std::string& text, int ageValue, int sexValue)
 {
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->Search(kind, text, ageValue, sexValue);
+    if (m_directory)
+        m_directory->Search(kind, text, ageValue, sexValue);
 }
 
 void CVuroConnectesDoc::OnSearchResult(std::vector<ChatUser> users)
@@ -93,8 +97,8 @@ void CVuroConnectesDoc::JoinUserRoom(const std::string& key)
     // a nameless room would only earn a refusal.
     if (room.name.empty())
         return;
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->JoinRoom(room, -1);
+    if (m_directory)
+        m_directory->JoinRoom(room, -1);
 }
 
 void CVuroConnectesDoc::OpenPrivateDialogue(const std::string& key)
@@ -103,8 +107,8 @@ void CVuroConnectesDoc::OpenPrivateDialogue(const std::string& key)
     if (index < 0)
         return;
     const ChatUser user = m_users[std::size_t(index)];
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->OpenPrivateDialogueFor(user, {});
+    if (m_directory)
+        m_directory->OpenPrivateDialogueFor(user, {});
 }
 
 bool CVuroConnectesDoc::GetUserTip(const std::string& key, InfoTipText& tip) const

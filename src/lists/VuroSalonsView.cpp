@@ -1,8 +1,8 @@
 #include "lists/VuroSalonsView.h"
 
-#include "app/ChatFrame.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
+#include "host/WindowDirectory.h"
 #include "lists/VuroSalonsDoc.h"
 #include "res/ChatPalette.h"
 #include "res/Resource.h"
