@@ -38,6 +38,12 @@ class CChatFrame : public CMainFrame,
                    public IRawTraffic {
     Q_OBJECT
 public:
+    // Window numbers of the windows that exist once.
+    static constexpr int kFriendsWindow = -1; // one per identity, keyed by it
+    static constexpr int kDebugWindow = 100;
+    static constexpr int kConnectedUsersWindow = 200;
+    static constexpr int kRoomDirectoryWindow = 300;
+
     CChatFrame();
     ~CChatFrame() override;
 
@@ -135,7 +141,7 @@ public:
     bool Disconnect(int connectionId) override;
 
     // --- Events of the connections, each to the window it concerns ---------------
-    // Traffic for the debug window (ChatFrameTools.cpp).
+    // (ChatFrameEvents.cpp; the traffic for the debug window in ChatFrameTools.cpp)
     void OnDataSent(const std::string& text);
     void OnDataReceived(const std::string& text);
     void OnStateChanged(int previousState, int newState, int connectionId);

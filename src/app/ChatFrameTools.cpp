@@ -7,12 +7,6 @@
 #include "settings/ConnectionDialog.h"
 #include "tools/VuroDebugDoc.h"
 
-namespace {
-
-constexpr int kDebugWindow = 100;
-
-} // namespace
-
 bool CChatFrame::ToolCommandAvailable(int id) const
 {
     if (id == res::ID_SHOW_DEBUG)
