@@ -1,8 +1,5 @@
 // The connected-users window without a server: the values a search sends
 // for each age and sex entry, the order of the people found, the status line.
-#include "app/SessionFrame.h"
-#include "support/ListTexts.h"
-#include "app/VuroClient3App.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
 #include "framework/ScriptedPrompts.h"
@@ -10,6 +7,8 @@
 #include "lists/VuroConnectesView.h"
 #include "res/ChatPalette.h"
 #include "res/Resource.h"
+#include "support/FakeMainWindow.h"
+#include "support/ListTexts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,8 +38,7 @@ ChatUser Found(const std::string& key, const std::string& pseudo, int sex, int s
 class TestConnectes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<CVuroClient3App> m_app;
-    CSessionFrame* m_frame = nullptr;
+    std::unique_ptr<FakeMainWindowApp> m_app;
     CVuroConnectesDoc* m_doc = nullptr;
     CVuroConnectesView* m_view = nullptr;
 
@@ -51,10 +49,9 @@ private slots:
 
     void init()
     {
-        m_app = std::make_unique<CVuroClient3App>();
+        m_app = std::make_unique<FakeMainWindowApp>();
         QVERIFY(m_app->InitInstance());
-        m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
-        m_doc = qobject_cast<CVuroConnectesDoc*>(m_frame->CreateWindow(m_frame->templates.connectedUsers, 200, {}));
+        m_doc = m_app->Open<CVuroConnectesDoc>(m_app->connectedUsers, 200);
         QVERIFY(m_doc);
         m_view = qobject_cast<CVuroConnectesView*>(m_doc->Views().front());
     }
