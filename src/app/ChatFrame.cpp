@@ -1,3 +1,7 @@
+// The main frame's window operations: finding, making and activating
+// windows, starting and restarting connections, what the windows ask of it
+// and the forwarders to the connections, the timer and the commands. The
+// events of the connections are routed in ChatFrameEvents.cpp.
 #include "app/ChatFrame.h"
 
 #include "chat/VuroClient3Doc.h"
@@ -9,8 +13,6 @@
 #include "framework/FormView.h"
 #include "framework/MdiChildFrame.h"
 #include "lists/VuroAmisDoc.h"
-#include "lists/VuroConnectesDoc.h"
-#include "lists/VuroSalonsDoc.h"
 #include "net/ChatSessionManager.h"
 #include "net/WebPageOpener.h"
 #include "res/Resource.h"
@@ -21,11 +23,6 @@
 namespace {
 
 constexpr int kTickMilliseconds = 60000;
-
-// Window numbers of the windows that exist once.
-constexpr int kConnectedUsersWindow = 200;
-constexpr int kRoomDirectoryWindow = 300;
-constexpr int kFriendsWindow = -1;
 
 } // namespace
 
@@ -128,39 +125,13 @@ CVuroAmisDoc* CChatFrame::FindFriendsOf(int connectionId) const
 
 CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
 {
-    return MakeWindow(docTemplate, number, key, true);
+    return CVuroClient3Doc::OpenWindow(docTemplate, number, key, true);
 }
 
 CVuroClient3Doc* CChatFrame::CreateWindowBehind(framework::DocTemplate* docTemplate, int number,
                                                 const std::string& key)
 {
-    return MakeWindow(docTemplate, number, key, false);
-}
-
-CVuroClient3Doc* CChatFrame::MakeWindow(framework::DocTemplate* docTemplate, int number, const std::string& key,
-                                        bool activate)
-{
-    if (!docTemplate)
-        return nullptr;
-    framework::Document* document = docTemplate->CreateNewDocument();
-    if (!document)
-        return nullptr;
-    framework::MdiChildFrame* frame = docTemplate->CreateNewFrame(document);
-    if (!frame) {
-        docTemplate->RemoveDocument(document);
-        document->deleteLater();
-        return nullptr;
-    }
-    document->OnNewDocument();
-    docTemplate->InitialUpdateFrame(frame, document, activate);
-    auto* doc = qobject_cast<CVuroClient3Doc*>(document);
-    if (!doc)
-        return nullptr;
-    doc->SetWindowNumber(number);
-    if (!key.empty())
-        doc->SetWindowKey(key);
-    doc->UpdateTitle();
-    return doc;
+    return CVuroClient3Doc::OpenWindow(docTemplate, number, key, false);
 }
 
 void CChatFrame::ActivateWindow(framework::Document* document)
@@ -464,193 +435,6 @@ bool CChatFrame::Disconnect(int connectionId)
 {
     CChatSessionManager* sessions = GetSessionManager();
     return sessions && sessions->Disconnect(connectionId);
-}
-
-// --- Events ------------------------------------------------------------------------------
-// Events for a window that is not open are dropped.
-
-
-
-void CChatFrame::OnStateChanged(int, int newState, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnStateChanged(newState);
-}
-
-void CChatFrame::OnUserInfo(const ChatUser& user, int connectionId)
-{
-    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key))
-        dialogue->OnUserInfo(user);
-}
-
-void CChatFrame::OnIgnoreList(std::vector<ChatUser> users, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnIgnoreList(std::move(users));
-}
-
-void CChatFrame::OnConnectedCount(int count, int)
-{
-    SetConnectedCount(static_cast<unsigned>(count));
-}
-
-void CChatFrame::OnRoomList(std::vector<RoomInfo> rooms, int)
-{
-    if (auto* directory = qobject_cast<CVuroSalonsDoc*>(
-            FindDocument(templates.roomDirectory, kRoomDirectoryWindow, {}, false)))
-        directory->OnRoomList(std::move(rooms));
-}
-
-void CChatFrame::OnUserSearchResult(std::vector<ChatUser> users, int)
-{
-    if (auto* found = qobject_cast<CVuroConnectesDoc*>(
-            FindDocument(templates.connectedUsers, kConnectedUsersWindow, {}, false)))
-        found->OnSearchResult(std::move(users));
-}
-
-void CChatFrame::OnRoomMembers(std::vector<ChatUser> users, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnRoomMembers(std::move(users));
-}
-
-void CChatFrame::OnFriendList(std::vector<ChatUser> users, int connectionId)
-{
-    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
-        friends->OnFriendsOnline(std::move(users));
-}
-
-void CChatFrame::OnFriendUpdate(const ChatUser& user, int connectionId)
-{
-    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
-        friends->OnFriendOffline(user);
-}
-
-void CChatFrame::OnMemberJoined(const ChatUser& user, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnMemberJoined(user);
-}
-
-void CChatFrame::OnMemberLeft(const ChatUser& user, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnMemberLeft(user);
-}
-
-void CChatFrame::OnRoomEntered(const RoomInfo& room, bool, int connectionId)
-{
-    if (CVuroSalonDoc* window = FindRoom(connectionId)) {
-        window->OnRoomEntered(room);
-        ActivateWindow(FindRoom(connectionId));
-    }
-}
-
-void CChatFrame::OnPrivateMessage(const ChatUser& sender, bool isCode73, int mode, int colour, const std::string& text,
-                                  int connectionId)
-{
-    CVuroSalonDoc* room = FindRoom(connectionId);
-    if (!room || room->IsIgnored(sender))
-        return;
-    CVuroPVDoc* dialogue = FindDialogue(connectionId, sender.key);
-    if (!dialogue) {
-        // A new window opens behind the one the user is working in, which
-        // stays as it is: neither deactivated nor laid out again.
-        CreateWindowBehind(templates.privateDialogue, connectionId, sender.key);
-        room = FindRoom(connectionId);
-        if (!room)
-            return;
-        room->AddPrivatePartner(sender);
-        dialogue = FindDialogue(connectionId, sender.key);
-        if (!dialogue)
-            return;
-        dialogue->OnUserInfo(sender);
-        dialogue->SetOwnUser(room->GetOwnUser());
-        if (CChatSessionManager* sessions = GetSessionManager())
-            sessions->RequestUserInfo(sender, connectionId);
-        dialogue = FindDialogue(connectionId, sender.key);
-        if (!dialogue)
-            return;
-    }
-    dialogue->OnPrivateMessage(isCode73, mode, colour, text);
-}
-
-void CChatFrame::OnAutoReply(const ChatUser& sender, int mode, int colour, const std::string& text,
-                             const std::string& replyText, int connectionId)
-{
-    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, sender.key))
-        dialogue->OnAutoReply(mode, colour, text, replyText);
-}
-
-void CChatFrame::OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text,
-                               int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnRoomMessage(sender, mode, colour, text);
-}
-
-void CChatFrame::OnIdentity(const SessionParams& params, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnIdentity(params);
-}
-
-void CChatFrame::OnIgnoredBy(const ChatUser& user, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnIgnoredBy(user);
-}
-
-void CChatFrame::OnKicked(const ChatUser& kicked, const ChatUser& kicker, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnKicked(kicked, kicker);
-}
-
-void CChatFrame::OnUnknownLine(const std::string& line, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnUnknownLine(line);
-}
-
-void CChatFrame::OnInformation(const std::string& text, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnInformation(text);
-}
-
-void CChatFrame::OnConnectionError(int errorCode, int connectionId)
-{
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnConnectionError(errorCode);
-}
-
-void CChatFrame::OnPeerDisconnected(const ChatUser& user, int connectionId)
-{
-    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key))
-        dialogue->OnPeerDisconnected();
-}
-
-void CChatFrame::OnPrivateRefused(const ChatUser& user, int connectionId)
-{
-    if (CVuroPVDoc* dialogue = FindDialogue(connectionId, user.key))
-        dialogue->OnPrivateRefused();
-}
-
-void CChatFrame::OnFriendsMessage(const std::string& text, int connectionId)
-{
-    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
-        friends->OnOwnStateText(text);
-}
-
-void CChatFrame::OnOwnFlags(int flags, int connectionId)
-{
-    CVuroSalonDoc* room = FindRoom(connectionId);
-    if (!room)
-        return;
-    room->OnOwnFlags(flags);
-    if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
-        friends->UpdateOwnFlags(flags);
 }
 
 // --- Commands ------------------------------------------------------------------------------

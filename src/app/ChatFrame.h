@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/MainFrame.h"
+#include "host/ChatRouting.h"
+#include "host/RawTraffic.h"
+#include "host/WebPages.h"
+#include "host/WindowDirectory.h"
 #include "net/ChatRecords.h"
 
 #include <string>
@@ -20,21 +24,26 @@ class Document;
 class MdiChildFrame;
 }
 
-// A room window as the room directory's target menu lists it.
-struct OpenRoomEntry {
-    std::string title; // the window's title, Windows-1252
-    int number = 0;    // the window number: its connection's number
-};
-
 // The main window's second layer: the switchboard between the chat
 // connections and the windows. It finds windows by number and key, creates
 // and closes them, starts connections with the identity of the
 // configuration, carries every request of a window to its connection, and
 // hands every event of a connection to the window it concerns. It never
-// keeps a pointer to a window: it looks windows up each time.
-class CChatFrame : public CMainFrame {
+// keeps a pointer to a window: it looks windows up each time. The windows
+// reach it through the interfaces they declare (src/host).
+class CChatFrame : public CMainFrame,
+                   public IChatRouting,
+                   public IWindowDirectory,
+                   public IWebPages,
+                   public IRawTraffic {
     Q_OBJECT
 public:
+    // Window numbers of the windows that exist once.
+    static constexpr int kFriendsWindow = -1; // one per identity, keyed by it
+    static constexpr int kDebugWindow = 100;
+    static constexpr int kConnectedUsersWindow = 200;
+    static constexpr int kRoomDirectoryWindow = 300;
+
     CChatFrame();
     ~CChatFrame() override;
 
@@ -86,51 +95,53 @@ public:
     // --- Connecting ---------------------------------------------------------
     void DisconnectAll() override;
     void StartConnection(int connectionId);
-    void RestartConnection(int connectionId);
+    void RestartConnection(int connectionId) override;
     void CloseFriendsIfOrphan(const std::string& key);
-    void RoomWindowClosed(int connectionId, const std::string& key);
+    void RoomWindowClosed(int connectionId, const std::string& key) override;
     // Has a room window take the room: target -1 picks the first logged-in
     // room window not yet in a room, or a new connection.
-    void JoinRoom(const RoomInfo& room, int target);
+    void JoinRoom(const RoomInfo& room, int target) override;
     // Takes the first profile of Config.ini as the identity of the next
     // connections; false when the file has no profile.
     bool LoadDefaultProfile();
     void TakeSettings(const ConnectionSettings& settings, const UserProfile& profile);
 
     // --- Operations for the windows -------------------------------------------
-    void ClosePrivateDialogues(int connectionId);
-    void OpenPrivateDialogue(const ChatUser& user, int connectionId);
+    void ClosePrivateDialogues(int connectionId) override;
+    void OpenPrivateDialogue(const ChatUser& user, int connectionId) override;
     // A dialogue on the first logged-in connection of the identity (of any
     // identity when empty); nothing without one.
-    void OpenPrivateDialogueFor(const ChatUser& user, const std::string& identity);
-    void ReopenPrivateDialogue(const ChatUser& user, int connectionId);
+    void OpenPrivateDialogueFor(const ChatUser& user, const std::string& identity) override;
+    void ReopenPrivateDialogue(const ChatUser& user, int connectionId) override;
     // The dialogue with that partner on that connection has closed.
-    void PrivateDialogueClosed(const std::string& partnerKey, int connectionId);
-    void ToggleIgnoreOn(const ChatUser& user, int connectionId);
-    void SetFlagsForIdentity(int flags, const std::string& identity);
-    void BroadcastFriendsMessage(const std::string& text, const std::string& identity);
-    void RequestRoomList(int kind);
+    void PrivateDialogueClosed(const std::string& partnerKey, int connectionId) override;
+    void ToggleIgnoreOn(const ChatUser& user, int connectionId) override;
+    void SetFlagsForIdentity(int flags, const std::string& identity) override;
+    void BroadcastFriendsMessage(const std::string& text, const std::string& identity) override;
+    void RequestRoomList(int kind) override;
     // kind 0 searches by pseudonym, 1 by town.
-    void Search(int kind, const std::string& text, int ageValue, int sexValue);
+    void Search(int kind, const std::string& text, int ageValue, int sexValue) override;
     // The web page of that kind with the session of the room window keyed
     // identity (numbered number when the key is empty).
-    void OpenWebPage(int kind, const std::string& text, int number, const std::string& key);
-    void GetOpenRooms(std::vector<OpenRoomEntry>& out) const;
+    void OpenWebPage(int kind, const std::string& text, int number, const std::string& key) override;
+    void GetOpenRooms(std::vector<OpenRoomEntry>& out) const override;
+    // The debug window's raw text, on the first connection (ChatFrameTools.cpp).
+    void SendRawToFirst(const std::string& text) override;
 
     // --- Connection forwarders: false when the connection cannot send -----------
-    bool SendJoinRoom(const RoomInfo& room, int connectionId);
-    bool RequestRoomMembers(int connectionId);
-    bool SendRoomMessage(int mode, int colour, const std::string& text, int connectionId);
-    bool ReportBehaviour(int connectionId);
+    bool SendJoinRoom(const RoomInfo& room, int connectionId) override;
+    bool RequestRoomMembers(int connectionId) override;
+    bool SendRoomMessage(int mode, int colour, const std::string& text, int connectionId) override;
+    bool ReportBehaviour(int connectionId) override;
     bool SetOwnFlags(int flags, int connectionId);
-    bool IgnoreUser(const ChatUser& user, int connectionId);
-    bool UnignoreUser(const ChatUser& user, int connectionId);
+    bool IgnoreUser(const ChatUser& user, int connectionId) override;
+    bool UnignoreUser(const ChatUser& user, int connectionId) override;
     bool SendPrivateMessage(const std::string& key, int mode, int colour, const std::string& text,
-                            int connectionId);
-    bool Disconnect(int connectionId);
+                            int connectionId) override;
+    bool Disconnect(int connectionId) override;
 
     // --- Events of the connections, each to the window it concerns ---------------
-    // Traffic for the debug window (ChatFrameTools.cpp).
+    // (ChatFrameEvents.cpp; the traffic for the debug window in ChatFrameTools.cpp)
     void OnDataSent(const std::string& text);
     void OnDataReceived(const std::string& text);
     void OnStateChanged(int previousState, int newState, int connectionId);
@@ -158,7 +169,7 @@ public:
     void OnConnectionError(int errorCode, int connectionId);
     void OnPeerDisconnected(const ChatUser& user, int connectionId);
     void OnPrivateRefused(const ChatUser& user, int connectionId);
-    void OnFriendsMessage(const std::string& text, int connectionId);
+    void OnFriendsMessage(const std::string& text, int connectionId) override;
     void OnOwnFlags(int flags, int connectionId);
 
     bool OnCommand(int id) override;
@@ -184,8 +195,6 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
-    CVuroClient3Doc* MakeWindow(framework::DocTemplate* docTemplate, int number, const std::string& key,
-                                bool activate);
 
     int m_timerId = 0;
 };

@@ -2,15 +2,10 @@
 // dialog: opening them and feeding the debug window with the traffic.
 #include "app/ChatFrame.h"
 
-#include "config/ConnectionDialog.h"
+#include "net/ChatSessionManager.h"
 #include "res/Resource.h"
+#include "settings/ConnectionDialog.h"
 #include "tools/VuroDebugDoc.h"
-
-namespace {
-
-constexpr int kDebugWindow = 100;
-
-} // namespace
 
 bool CChatFrame::ToolCommandAvailable(int id) const
 {
@@ -44,6 +39,12 @@ void CChatFrame::EditConnectionSettings()
     } else {
         m_settingsLoaded = false;
     }
+}
+
+void CChatFrame::SendRawToFirst(const std::string& text)
+{
+    if (CChatSessionManager* sessions = GetSessionManager())
+        sessions->SendRawToFirst(text);
 }
 
 void CChatFrame::OnDataSent(const std::string& text)

@@ -1,6 +1,5 @@
 #include "app/MainFrame.h"
 
-#include "app/ViewManager.h"
 #include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "framework/Application.h"
@@ -10,9 +9,6 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 
-#include <QApplication>
-#include <QPalette>
-
 namespace {
 
 // The lock panes are the framework's.
@@ -20,64 +16,9 @@ static_assert(res::ID_INDICATOR_CAPS == framework::MdiMainFrame::kIndicatorCaps)
 static_assert(res::ID_INDICATOR_NUM == framework::MdiMainFrame::kIndicatorNum);
 static_assert(res::ID_INDICATOR_SCRL == framework::MdiMainFrame::kIndicatorScroll);
 
-constexpr std::array<QRgb, 12> kChatColors = {
-    qRgb(0, 0, 0),       // Noir
-    qRgb(0, 0, 255),     // Bleu
-    qRgb(255, 0, 0),     // Rouge
-    qRgb(255, 140, 220), // Rose
-    qRgb(255, 128, 0),   // Orange
-    qRgb(128, 128, 128), // Gris
-    qRgb(0, 0, 128),     // Bleu Nuit
-    qRgb(192, 0, 0),     // Bordeau
-    qRgb(0, 255, 0),     // Vert
-    qRgb(128, 0, 128),   // Mauve
-    qRgb(192, 192, 0),   // Or
-    qRgb(0, 0, 0),       // Arc-en-ciel: drawn per character
-};
-
-// The 25 system colours, in their classic order, from the style's palette.
-std::array<QColor, 25> SystemColors(const QPalette& p)
-{
-    using P = QPalette;
-    return {
-        p.color(P::Button),                     // scroll bar
-        p.color(P::Window),                     // desktop
-        p.color(P::Highlight),                  // active caption
-        p.color(P::Mid),                        // inactive caption
-        p.color(P::Window),                     // menu
-        p.color(P::Base),                       // window
-        p.color(P::Shadow),                     // window frame
-        p.color(P::WindowText),                 // menu text
-        p.color(P::Text),                       // window text
-        p.color(P::HighlightedText),            // caption text
-        p.color(P::Mid),                        // active border
-        p.color(P::Midlight),                   // inactive border
-        p.color(P::Dark),                       // application workspace
-        p.color(P::Highlight),                  // highlight
-        p.color(P::HighlightedText),            // highlighted text
-        p.color(P::Button),                     // button face
-        p.color(P::Dark),                       // button shadow
-        p.color(P::Disabled, P::Text),          // grey text
-        p.color(P::ButtonText),                 // button text
-        p.color(P::Inactive, P::WindowText),    // inactive caption text
-        p.color(P::Light),                      // button highlight
-        p.color(P::Shadow),                     // 3-D dark shadow
-        p.color(P::Midlight),                   // 3-D light
-        p.color(P::ToolTipText),                // info text
-        p.color(P::ToolTipBase),                // info background
-    };
-}
-
 } // namespace
 
-CMainFrame::CMainFrame()
-{
-    for (std::size_t i = 0; i < kChatColors.size(); ++i)
-        m_palette[i] = QColor(kChatColors[i]);
-    const auto system = SystemColors(QApplication::palette());
-    for (std::size_t i = 0; i < system.size(); ++i)
-        m_palette[kChatColors.size() + i] = system[i];
-}
+CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() = default;
 
@@ -85,20 +26,6 @@ CMainFrame* CMainFrame::Get()
 {
     framework::Application* app = framework::Application::Instance();
     return app ? qobject_cast<CMainFrame*>(app->MainWindow()) : nullptr;
-}
-
-QColor CMainFrame::ChatColor(int index)
-{
-    if (index < 0 || index >= int(kChatColors.size()))
-        return QColor(Qt::black);
-    return QColor(kChatColors[std::size_t(index)]);
-}
-
-QColor CMainFrame::PaletteColor(int index) const
-{
-    if (index < 0 || index >= int(m_palette.size()))
-        return QColor(Qt::black);
-    return m_palette[std::size_t(index)];
 }
 
 bool CMainFrame::LoadFrame()
@@ -149,8 +76,8 @@ void CMainFrame::OnClose()
 
 void CMainFrame::RedrawTabs()
 {
-    if (m_windowManager && m_windowManager->ViewManager())
-        m_windowManager->ViewManager()->RedrawTabs();
+    if (m_windowManager)
+        m_windowManager->RedrawTabs();
 }
 
 framework::CommandTarget* CMainFrame::FirstCommandTarget() const
@@ -161,11 +88,11 @@ framework::CommandTarget* CMainFrame::FirstCommandTarget() const
 void CMainFrame::OnIdleUpdate()
 {
     MdiMainFrame::OnIdleUpdate();
-    if (m_windowManager && m_windowManager->ViewManager())
-        m_windowManager->ViewManager()->OnIdleUpdate();
+    if (m_windowManager)
+        m_windowManager->UpdateTabBar();
     // The connected-users pane follows the active chat window; with none, it is blank.
     if (auto* frame = qobject_cast<CChildFrame*>(ActiveFrame()))
-        frame->OnUpdateConnectedPane();
+        frame->OnUpdateConnectedPane(*this, ConnectedCount());
     else
         EnablePane(res::ID_INDICATOR_CONNECTED, false);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/MdiMainFrame.h"
+#include "host/WindowHost.h"
+#include "res/ChatPalette.h"
 
-#include <QColor>
-#include <array>
 #include <memory>
 
 class CWindowManager;
@@ -14,8 +14,9 @@ class DocTemplate;
 
 // The main window's first layer: status bar, menu 128 and its accelerators,
 // the window manager with the tab bar, the chat colour palette, the slots of
-// the seven document templates and the closing flag.
-class CMainFrame : public framework::MdiMainFrame {
+// the seven document templates and the closing flag. Every window sees it as
+// its host.
+class CMainFrame : public framework::MdiMainFrame, public IWindowHost {
     Q_OBJECT
 public:
     CMainFrame();
@@ -40,18 +41,17 @@ public:
     };
     TemplateSlots templates;
 
-    bool IsClosing() const { return m_closing; }
+    bool IsClosing() const override { return m_closing; }
 
-    // The twelve chat colours; an index outside 0 to 11 gives black.
-    static QColor ChatColor(int index);
-    // The 12 chat colours followed by the 25 system colours.
-    QColor PaletteColor(int index) const;
+    // The 12 chat colours followed by the 25 system colours, as they were
+    // when the window was made.
+    QColor PaletteColor(int index) const { return m_palette.PaletteColor(index); }
 
     // The number of connected users last reported; 0 until then.
     virtual unsigned ConnectedCount() const { return 0; }
 
     // Asks the tab bar to redraw so that activity marks show.
-    void RedrawTabs();
+    void RedrawTabs() override;
 
     // Start-up: shows the window where it was left (or with showCommand, a
     // CWindowManager::ShowCommand, when nothing was saved or when the
@@ -81,5 +81,5 @@ protected:
 private:
     std::unique_ptr<CWindowManager> m_windowManager;
     bool m_closing = false;
-    std::array<QColor, 37> m_palette;
+    CChatPalette m_palette;
 };

@@ -1,9 +1,9 @@
 #include "app/ViewTabCtrl.h"
 
-#include "app/MainFrame.h"
 #include "framework/Document.h"
 #include "framework/MdiChildFrame.h"
 #include "framework/WindowTitle.h"
+#include "res/ChatPalette.h"
 #include "res/Icons.h"
 
 #include <QContextMenuEvent>
@@ -32,9 +32,9 @@ QString Literal(QString text)
 
 CViewTabCtrl::CViewTabCtrl(QWidget* parent)
     : QTabBar(parent),
-      m_selectedText(CMainFrame::ChatColor(1)),
-      m_otherText(CMainFrame::ChatColor(5)),
-      m_activity(CMainFrame::ChatColor(10))
+      m_selectedText(CChatPalette::ChatColor(1)),
+      m_otherText(CChatPalette::ChatColor(5)),
+      m_activity(CChatPalette::ChatColor(10))
 {
     setObjectName(QString::number(kTabStripId));
     setFocusPolicy(Qt::NoFocus);

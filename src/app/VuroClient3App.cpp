@@ -108,27 +108,34 @@ bool CVuroClient3App::InitInstance()
 
 void CVuroClient3App::RegisterDocTemplates()
 {
-    auto* frame = qobject_cast<CMainFrame*>(MainWindow());
+    auto* frame = qobject_cast<CChatFrame*>(MainWindow());
     auto add = [this](std::unique_ptr<framework::DocTemplate> docTemplate) {
         framework::DocTemplate* raw = docTemplate.get();
         AddDocTemplate(std::move(docTemplate));
         return raw;
     };
-    frame->templates.friends = add(framework::MakeDocTemplate<CVuroAmisDoc, CVuroAmisChildFrame, CVuroAmisView>(
-        res::IDR_VUROAMISVIEW, res::LoadString(res::IDR_VUROAMISVIEW)));
+    // Each window's documents get the main frame as the interfaces they use.
+    IWindowHost* host = frame;
+    IChatRouting* routing = frame;
+    IWindowDirectory* directory = frame;
+    IWebPages* webPages = frame;
+    IRawTraffic* traffic = frame;
+    using framework::MakeDocTemplate;
+    frame->templates.friends = add(MakeDocTemplate<CVuroAmisDoc, CVuroAmisChildFrame, CVuroAmisView>(
+        res::IDR_VUROAMISVIEW, res::LoadString(res::IDR_VUROAMISVIEW), nullptr, host, directory, webPages));
     frame->templates.connectedUsers =
-        add(framework::MakeDocTemplate<CVuroConnectesDoc, CVuroConnectesChildFrame, CVuroConnectesView>(
-            res::IDR_VUROCONNECTESVIEW, res::LoadString(res::IDR_VUROCONNECTESVIEW)));
-    frame->templates.roomDirectory = add(framework::MakeDocTemplate<CVuroSalonsDoc, CVuroSalonsChildFrame, CVuroSalonsView>(
-        res::IDR_VUROSALONSVIEW, res::LoadString(res::IDR_VUROSALONSVIEW)));
-    frame->templates.room = add(framework::MakeDocTemplate<CVuroSalonDoc, CVuroSalonChildFrame, CVuroSalonView>(
-        res::IDR_VUROSALONVIEW, res::LoadString(res::IDR_VUROSALONVIEW)));
-    frame->templates.debug = add(framework::MakeDocTemplate<CVuroDebugDoc, CVuroDebugChildFrame, CVuroDebugView>(
-        res::IDR_VURODEBUGVIEW, res::LoadString(res::IDR_VURODEBUGVIEW)));
-    frame->templates.privateDialogue = add(framework::MakeDocTemplate<CVuroPVDoc, CVuroPVChildFrame, CVuroPVView>(
-        res::IDR_VUROPVVIEW, res::LoadString(res::IDR_VUROPVVIEW)));
-    frame->templates.fileTransfers = add(framework::MakeDocTemplate<CVuroFilesDoc, CVuroFilesChildFrame, CVuroFilesView>(
-        res::IDR_VUROFILESVIEW, res::LoadString(res::IDR_VUROFILESVIEW), &res::FilesMenu()));
+        add(MakeDocTemplate<CVuroConnectesDoc, CVuroConnectesChildFrame, CVuroConnectesView>(
+            res::IDR_VUROCONNECTESVIEW, res::LoadString(res::IDR_VUROCONNECTESVIEW), nullptr, host, directory));
+    frame->templates.roomDirectory = add(MakeDocTemplate<CVuroSalonsDoc, CVuroSalonsChildFrame, CVuroSalonsView>(
+        res::IDR_VUROSALONSVIEW, res::LoadString(res::IDR_VUROSALONSVIEW), nullptr, host, directory));
+    frame->templates.room = add(MakeDocTemplate<CVuroSalonDoc, CVuroSalonChildFrame, CVuroSalonView>(
+        res::IDR_VUROSALONVIEW, res::LoadString(res::IDR_VUROSALONVIEW), nullptr, host, routing, directory));
+    frame->templates.debug = add(MakeDocTemplate<CVuroDebugDoc, CVuroDebugChildFrame, CVuroDebugView>(
+        res::IDR_VURODEBUGVIEW, res::LoadString(res::IDR_VURODEBUGVIEW), nullptr, host, traffic));
+    frame->templates.privateDialogue = add(MakeDocTemplate<CVuroPVDoc, CVuroPVChildFrame, CVuroPVView>(
+        res::IDR_VUROPVVIEW, res::LoadString(res::IDR_VUROPVVIEW), nullptr, host, routing, webPages));
+    frame->templates.fileTransfers = add(MakeDocTemplate<CVuroFilesDoc, CVuroFilesChildFrame, CVuroFilesView>(
+        res::IDR_VUROFILESVIEW, res::LoadString(res::IDR_VUROFILESVIEW), &res::FilesMenu(), host));
 }
 
 bool CVuroClient3App::OnUpdateCommand(int id, framework::CmdUI&)

@@ -181,6 +181,18 @@ CViewManager* CWindowManager::ViewManager() const
     return m_viewManager;
 }
 
+void CWindowManager::UpdateTabBar()
+{
+    if (m_viewManager)
+        m_viewManager->OnIdleUpdate();
+}
+
+void CWindowManager::RedrawTabs()
+{
+    if (m_viewManager)
+        m_viewManager->RedrawTabs();
+}
+
 void CWindowManager::Install(int tabBarId)
 {
     QMdiArea* area = m_mainFrame.MdiClient();

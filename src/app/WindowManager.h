@@ -71,6 +71,11 @@ public:
     void Install(int tabBarId);
 
     CViewManager* ViewManager() const;
+    // The tab bar follows the windows' titles and the active window
+    // (CViewManager::OnIdleUpdate); nothing before Install.
+    void UpdateTabBar();
+    // Repaints the tabs, so that activity marks show.
+    void RedrawTabs();
 
     // Start-up: the saved placement and bar state if there are any, shown
     // with the start-up show command unless that is ShowNormal.

@@ -1,6 +1,6 @@
 #include "chat/ChatInput.h"
 
-#include "app/MainFrame.h"
+#include "res/ChatPalette.h"
 
 #include <QComboBox>
 #include <iterator>
@@ -21,7 +21,7 @@ void FillColourList(QComboBox* list)
     for (int i = 0; i < int(std::size(kColourNames)); ++i) {
         list->addItem(QString::fromUtf8(kColourNames[i]));
         if (i != kRainbow)
-            list->setItemData(i, CMainFrame::ChatColor(i), Qt::ForegroundRole);
+            list->setItemData(i, CChatPalette::ChatColor(i), Qt::ForegroundRole);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "chat/ChatRichEdit.h"
 
-#include "app/MainFrame.h"
 #include "framework/Cp1252.h"
+#include "res/ChatPalette.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -149,7 +149,7 @@ void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool b
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     const bool rainbow = colour == kRainbow;
     const bool wave = mode == kWave;
-    format.setForeground(CMainFrame::ChatColor(rainbow ? 0 : colour));
+    format.setForeground(CChatPalette::ChatColor(rainbow ? 0 : colour));
     format.setFontPointSize(PointSize(wave ? kWaveTwips[0] : ModeTwips(mode)));
     if (rainbow || wave) {
         // One format per character; the last two (the line break) keep the
@@ -157,7 +157,7 @@ void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool b
         const qsizetype styled = qMin(n - 2, kMaxStyledCharacters);
         for (qsizetype i = 0; i < styled; ++i) {
             if (rainbow)
-                format.setForeground(CMainFrame::ChatColor(int(i % kRainbowColours)));
+                format.setForeground(CChatPalette::ChatColor(int(i % kRainbowColours)));
             if (wave)
                 format.setFontPointSize(PointSize(kWaveTwips[i % 3]));
             Insert(cursor, QStringView(chars).mid(i, 1), format);
@@ -199,7 +199,7 @@ void CChatRichEdit::ColourRange(int first, int last, int colour)
     cursor.setPosition(first);
     cursor.setPosition(last, QTextCursor::KeepAnchor);
     QTextCharFormat format;
-    format.setForeground(CMainFrame::ChatColor(colour));
+    format.setForeground(CChatPalette::ChatColor(colour));
     cursor.mergeCharFormat(format);
 }
 
@@ -248,7 +248,7 @@ void CChatRichEdit::InsertAt(int position, const std::string& text, int colour, 
     cursor.setPosition(qBound(0, position, TextLength()));
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    format.setForeground(CMainFrame::ChatColor(colour == kRainbow ? 0 : colour));
+    format.setForeground(CChatPalette::ChatColor(colour == kRainbow ? 0 : colour));
     format.setFontPointSize(PointSize(ModeTwips(mode == kWave ? 0 : mode)));
     EditBatch batch(*this);
     Insert(cursor, Displayed(text), format);

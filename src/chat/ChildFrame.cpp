@@ -1,6 +1,6 @@
 #include "chat/ChildFrame.h"
 
-#include "app/MainFrame.h"
+#include "framework/MdiMainFrame.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 
@@ -11,18 +11,14 @@ CChildFrame::CChildFrame(int windowKind)
 {
 }
 
-void CChildFrame::OnUpdateConnectedPane()
+void CChildFrame::OnUpdateConnectedPane(framework::MdiMainFrame& mainFrame, unsigned count)
 {
-    CMainFrame* mainFrame = CMainFrame::Get();
-    if (!mainFrame)
-        return;
-    const unsigned count = mainFrame->ConnectedCount();
     if (count == 0)
         return;
     QString text = res::LoadString(res::ID_INDICATOR_CONNECTED);
     text.replace(QStringLiteral("%u"), QString::number(count));
-    mainFrame->EnablePane(res::ID_INDICATOR_CONNECTED, true);
-    mainFrame->SetPaneText(res::ID_INDICATOR_CONNECTED, text);
+    mainFrame.EnablePane(res::ID_INDICATOR_CONNECTED, true);
+    mainFrame.SetPaneText(res::ID_INDICATOR_CONNECTED, text);
 }
 
 void CVuroSalonsChildFrame::closeEvent(QCloseEvent* event)

@@ -2,6 +2,10 @@
 
 #include "framework/MdiChildFrame.h"
 
+namespace framework {
+class MdiMainFrame;
+}
+
 // The base frame of every chat window. Its window kind picks the icon of the
 // window's tab; while it is active it keeps the status bar's count of
 // connected users up to date.
@@ -12,9 +16,9 @@ public:
 
     int WindowKind() const { return m_windowKind; }
 
-    // The connected-users pane while this frame is active: with a count, the
-    // pane shows it; with none (0), the pane keeps what it showed.
-    void OnUpdateConnectedPane();
+    // The main window's connected-users pane while this frame is active: with
+    // a count, the pane shows it; with none (0), the pane keeps what it showed.
+    void OnUpdateConnectedPane(framework::MdiMainFrame& mainFrame, unsigned count);
 
 private:
     int m_windowKind;

@@ -4,7 +4,11 @@
 
 #include <string>
 
-class CMainFrame;
+class IWindowHost;
+
+namespace framework {
+class DocTemplate;
+}
 
 // The base of every chat window's document. The main frame finds a window by
 // its window number and window key; the modified flag is the activity mark
@@ -12,11 +16,18 @@ class CMainFrame;
 class CVuroClient3Doc : public framework::Document {
     Q_OBJECT
 public:
-    CVuroClient3Doc();
+    // host: the main window that shows the window, or nullptr.
+    explicit CVuroClient3Doc(IWindowHost* host = nullptr);
 
-    CMainFrame& MainFrame() const { return *m_mainFrame; }
+    // A new window of the template, numbered and keyed (an empty key keeps
+    // the document's own), with its title. It becomes the active window, or
+    // with activate false opens just behind the active one, which stays
+    // active. nullptr when the window cannot be made.
+    static CVuroClient3Doc* OpenWindow(framework::DocTemplate* docTemplate, int number, const std::string& key,
+                                       bool activate);
+
     // The main window, or nullptr for a document made without one.
-    CMainFrame* GetMainFrame() const { return m_mainFrame; }
+    IWindowHost* Host() const { return m_host; }
 
     int GetWindowNumber() const { return m_windowNumber; }
     void SetWindowNumber(int number) { m_windowNumber = number; }
@@ -35,7 +46,7 @@ public:
     virtual void UpdateTitle();
 
 private:
-    CMainFrame* m_mainFrame;
+    IWindowHost* m_host;
     int m_windowNumber = 0;
     std::string m_windowKey; // Windows-1252, compared byte for byte
 };

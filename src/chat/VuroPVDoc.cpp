@@ -1,10 +1,11 @@
 #include "chat/VuroPVDoc.h"
-#include "chat/UserColours.h"
 
-#include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "framework/Cp1252.h"
+#include "host/ChatRouting.h"
+#include "host/WebPages.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 #include <cstdio>
 #include <ctime>
@@ -36,11 +37,11 @@ std::string TimeStamp(std::chrono::system_clock::time_point time)
     return stamp;
 }
 
-CVuroPVDoc::CVuroPVDoc() = default;
-
-CChatFrame* CVuroPVDoc::Frame() const
+CVuroPVDoc::CVuroPVDoc(IWindowHost* host, IChatRouting* routing, IWebPages* webPages)
+    : CVuroClient3Doc(host),
+      m_routing(routing),
+      m_webPages(webPages)
 {
-    return qobject_cast<CChatFrame*>(GetMainFrame());
 }
 
 void CVuroPVDoc::OnUserInfo(const ChatUser& user)
@@ -127,8 +128,7 @@ void CVuroPVDoc::AddNotice(const std::string& text, bool highlight)
 
 bool CVuroPVDoc::SendPrivateMessage(int mode, int colour, const std::string& text)
 {
-    CChatFrame* frame = Frame();
-    if (frame && frame->SendPrivateMessage(m_partner.key, mode, colour, text, GetWindowNumber())) {
+    if (m_routing && m_routing->SendPrivateMessage(m_partner.key, mode, colour, text, GetWindowNumber())) {
         m_refusalShown = false;
         return true;
     }
@@ -141,8 +141,8 @@ bool CVuroPVDoc::SendPrivateMessage(int mode, int colour, const std::string& tex
 
 void CVuroPVDoc::ToggleIgnorePeer()
 {
-    if (CChatFrame* frame = Frame())
-        frame->ToggleIgnoreOn(m_partner, GetWindowNumber());
+    if (m_routing)
+        m_routing->ToggleIgnoreOn(m_partner, GetWindowNumber());
 }
 
 void CVuroPVDoc::ToggleTimes()
@@ -155,8 +155,8 @@ void CVuroPVDoc::WebAction(int kind)
     const bool aboutPartner = kind == 1 || kind == 3 || kind == 4;
     // The room window of this connection gives the session: with no key the
     // main frame looks it up by number.
-    if (CChatFrame* frame = Frame())
-        frame->OpenWebPage(kind, aboutPartner ? m_partner.pseudo : std::string(), GetWindowNumber(), {});
+    if (m_webPages)
+        m_webPages->OpenWebPage(kind, aboutPartner ? m_partner.pseudo : std::string(), GetWindowNumber(), {});
 }
 
 bool CVuroPVDoc::LineInfoAt(int position, InfoTipText& tip) const
@@ -173,7 +173,7 @@ bool CVuroPVDoc::LineInfoAt(int position, InfoTipText& tip) const
     char age[16];
     std::snprintf(age, sizeof age, "%d", int(user.age));
     tip.text = std::string(age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
-    tip.colour = CMainFrame::ChatColor(PrivateCategory(user));
+    tip.colour = CChatPalette::ChatColor(PrivateCategory(user));
     tip.hasColour = true;
     return true;
 }
@@ -187,7 +187,7 @@ void CVuroPVDoc::OnCloseDocument()
 {
     if (IsClosed())
         return;
-    if (CChatFrame* frame = Frame())
-        frame->PrivateDialogueClosed(GetWindowKey(), GetWindowNumber());
+    if (m_routing)
+        m_routing->PrivateDialogueClosed(GetWindowKey(), GetWindowNumber());
     CVuroClient3Doc::OnCloseDocument();
 }

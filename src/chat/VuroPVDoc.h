@@ -7,7 +7,8 @@
 
 #include <string>
 
-class CChatFrame;
+class IChatRouting;
+class IWebPages;
 
 // The category of a user in a private dialogue: the room's member category
 // without its ignore and flag rules. Also the palette index of the pseudonym.
@@ -29,7 +30,9 @@ public:
         LinesTrimmed = 4,      // arg: int, the number of characters the oldest lines took
     };
 
-    CVuroPVDoc();
+    // routing carries the requests about the dialogue's connection,
+    // webPages the partner's pages.
+    explicit CVuroPVDoc(IWindowHost* host = nullptr, IChatRouting* routing = nullptr, IWebPages* webPages = nullptr);
 
     // --- From the main frame ----------------------------------------------
     void OnUserInfo(const ChatUser& user);
@@ -62,9 +65,10 @@ public:
     bool PartnerInfoReceived() const { return m_partnerInfo != 0; }
 
 private:
-    CChatFrame* Frame() const;
     void AddLine(ChatLine line);
 
+    IChatRouting* m_routing;
+    IWebPages* m_webPages;
     ChatUser m_partner;
     ChatUser m_own;
     ChatLineList m_lines;

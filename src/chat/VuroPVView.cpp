@@ -1,7 +1,6 @@
 #include "chat/VuroPVView.h"
-#include "chat/ChatInput.h"
 
-#include "app/MainFrame.h"
+#include "chat/ChatInput.h"
 #include "chat/PrivateRichEdit.h"
 #include "chat/VuroPVDoc.h"
 #include "framework/Cp1252.h"

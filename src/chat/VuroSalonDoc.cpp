@@ -1,10 +1,12 @@
 #include "chat/VuroSalonDoc.h"
 
-#include "app/ChatFrame.h"
-#include "app/MainFrame.h"
-#include "chat/UserColours.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
+#include "host/ChatRouting.h"
+#include "host/WindowDirectory.h"
+#include "host/WindowHost.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -47,14 +49,14 @@ const char* SexLetter(int sex)
     }
 }
 
-CVuroSalonDoc::CVuroSalonDoc() = default;
+CVuroSalonDoc::CVuroSalonDoc(IWindowHost* host, IChatRouting* routing, IWindowDirectory* directory)
+    : CVuroClient3Doc(host),
+      m_routing(routing),
+      m_directory(directory)
+{
+}
 
 CVuroSalonDoc::~CVuroSalonDoc() = default;
-
-CChatFrame* CVuroSalonDoc::Frame() const
-{
-    return qobject_cast<CChatFrame*>(GetMainFrame());
-}
 
 std::string CVuroSalonDoc::StateText(int code)
 {
@@ -175,19 +177,18 @@ void CVuroSalonDoc::OnStateChanged(int code)
         SetModifiedFlag(true);
     } else if (code == StateConnected) {
         SetModifiedFlag(true);
-        CChatFrame* frame = Frame();
         const std::vector<ChatUser> partners = m_privatePartners;
-        if (frame)
+        if (m_routing)
             for (const ChatUser& partner : partners)
-                frame->ReopenPrivateDialogue(partner, GetWindowNumber());
+                m_routing->ReopenPrivateDialogue(partner, GetWindowNumber());
         if (m_roomChosen) {
-            if (frame)
-                frame->SendJoinRoom(m_room, GetWindowNumber());
+            if (m_routing)
+                m_routing->SendJoinRoom(m_room, GetWindowNumber());
         } else {
             text += Text("\nVous pouvez maintenant choisir un salon.");
         }
-        if (frame)
-            frame->OnFriendsMessage(m_params.friendsMessage, GetWindowNumber());
+        if (m_routing)
+            m_routing->OnFriendsMessage(m_params.friendsMessage, GetWindowNumber());
     }
     AddNotice(text, highlight);
 }
@@ -238,8 +239,8 @@ void CVuroSalonDoc::OnRoomEntered(const RoomInfo& room)
     UpdateTitle();
     UpdateAllViews(nullptr, TextCleared);
     m_lines.clear();
-    if (CChatFrame* frame = Frame())
-        frame->RequestRoomMembers(GetWindowNumber());
+    if (m_routing)
+        m_routing->RequestRoomMembers(GetWindowNumber());
     SetModifiedFlag(true);
 }
 
@@ -284,8 +285,8 @@ void CVuroSalonDoc::OnMemberLeft(const ChatUser& user)
                                  [&](const ChatUser& member) { return member.key == user.key; });
     if (it == m_members.end()) {
         // The list is out of step with the room: ask for it again.
-        if (CChatFrame* frame = Frame())
-            frame->RequestRoomMembers(GetWindowNumber());
+        if (m_routing)
+            m_routing->RequestRoomMembers(GetWindowNumber());
         return;
     }
     UpdateAllViews(nullptr, MemberRemoved, static_cast<const ChatUser*>(&*it));
@@ -356,13 +357,12 @@ void CVuroSalonDoc::GoToRoom(const RoomInfo& room)
     m_room = room;
     UpdateTitle();
     m_roomChosen = 1;
-    CChatFrame* frame = Frame();
-    if (!frame)
+    if (!m_routing)
         return;
     if (m_state == StateConnected)
-        frame->SendJoinRoom(m_room, GetWindowNumber());
+        m_routing->SendJoinRoom(m_room, GetWindowNumber());
     else if (m_state == StateIdle)
-        frame->RestartConnection(GetWindowNumber());
+        m_routing->RestartConnection(GetWindowNumber());
     // In any other state the join follows when the login completes.
 }
 
@@ -403,7 +403,7 @@ int CVuroSalonDoc::CategoryOf(const std::string& key) const
 
 void CVuroSalonDoc::FillTip(const ChatUser& member, InfoTipText& tip) const
 {
-    tip.colour = CMainFrame::ChatColor(MemberCategory(member, IsIgnored(member)));
+    tip.colour = CChatPalette::ChatColor(MemberCategory(member, IsIgnored(member)));
     tip.hasColour = true;
     tip.text = std::to_string(member.age) + ", " + SexLetter(member.sex) + ", " + member.town + ", " + member.pseudo;
 }
@@ -441,8 +441,8 @@ void CVuroSalonDoc::AddressLineAt(int position)
 
 void CVuroSalonDoc::Disconnect()
 {
-    if (CChatFrame* frame = Frame())
-        frame->Disconnect(GetWindowNumber());
+    if (m_routing)
+        m_routing->Disconnect(GetWindowNumber());
 }
 
 // --- Requests of the room view -------------------------------------------------
@@ -450,8 +450,7 @@ void CVuroSalonDoc::Disconnect()
 bool CVuroSalonDoc::SendRoomMessage(int mode, int colour, const std::string& text)
 {
     // The message comes back from the server: nothing is added here.
-    CChatFrame* frame = Frame();
-    if (frame && frame->SendRoomMessage(mode, colour, text, GetWindowNumber())) {
+    if (m_routing && m_routing->SendRoomMessage(mode, colour, text, GetWindowNumber())) {
         m_refusalShown = false;
         return true;
     }
@@ -473,28 +472,27 @@ void CVuroSalonDoc::ToggleIgnoreMember(const std::string& key)
 void CVuroSalonDoc::ToggleIgnore(const ChatUser& user)
 {
     // The list itself changes when the server sends it back.
-    CChatFrame* frame = Frame();
-    if (!frame)
+    if (!m_routing)
         return;
     if (IsIgnored(user))
-        frame->UnignoreUser(user, GetWindowNumber());
+        m_routing->UnignoreUser(user, GetWindowNumber());
     else
-        frame->IgnoreUser(user, GetWindowNumber());
+        m_routing->IgnoreUser(user, GetWindowNumber());
 }
 
 void CVuroSalonDoc::OpenMemberDialogue(const std::string& key)
 {
     if (const ChatUser* member = FindMember(key)) {
         const ChatUser user = *member;
-        if (CChatFrame* frame = Frame())
-            frame->OpenPrivateDialogue(user, GetWindowNumber());
+        if (m_routing)
+            m_routing->OpenPrivateDialogue(user, GetWindowNumber());
     }
 }
 
 void CVuroSalonDoc::ReportBehaviour()
 {
-    if (CChatFrame* frame = Frame())
-        frame->ReportBehaviour(GetWindowNumber());
+    if (m_routing)
+        m_routing->ReportBehaviour(GetWindowNumber());
 }
 
 void CVuroSalonDoc::SetRefusePrivate(bool refuse)
@@ -502,8 +500,8 @@ void CVuroSalonDoc::SetRefusePrivate(bool refuse)
     // Every room of the same identity refuses alike; own.flags follows when
     // the server confirms.
     const int flags = refuse ? (m_params.own.flags | kRefusePrivateBit) : (m_params.own.flags & ~kRefusePrivateBit);
-    if (CChatFrame* frame = Frame())
-        frame->SetFlagsForIdentity(flags, GetWindowKey());
+    if (m_directory)
+        m_directory->SetFlagsForIdentity(flags, GetWindowKey());
 }
 
 void CVuroSalonDoc::ResortMembers()
@@ -525,8 +523,7 @@ void CVuroSalonDoc::OnCloseDocument()
 {
     if (IsClosed())
         return;
-    CChatFrame* frame = Frame();
-    const bool closingAll = frame && frame->IsClosing();
+    const bool closingAll = Host() && Host()->IsClosing();
     if (!closingAll && m_state != StateIdle && !m_privatePartners.empty()) {
         std::string question = Text("Les fenètres de dialogues en privé suivantes :\n");
         for (const ChatUser& partner : m_privatePartners) {
@@ -541,11 +538,11 @@ void CVuroSalonDoc::OnCloseDocument()
     }
     const int number = GetWindowNumber();
     const std::string key = GetWindowKey();
-    if (frame) {
-        frame->ClosePrivateDialogues(number);
-        frame->Disconnect(number);
+    if (m_routing) {
+        m_routing->ClosePrivateDialogues(number);
+        m_routing->Disconnect(number);
     }
     CVuroClient3Doc::OnCloseDocument();
-    if (frame)
-        frame->RoomWindowClosed(number, key);
+    if (m_routing)
+        m_routing->RoomWindowClosed(number, key);
 }

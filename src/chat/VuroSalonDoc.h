@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-class CChatFrame;
+class IChatRouting;
+class IWindowDirectory;
 
 // The member category of a user: how the windows classify and colour a user
 // (the category is also the palette index of the pseudonym's colour).
@@ -38,7 +39,10 @@ public:
         LinesTrimmed = 9,    // arg: int, the number of characters the oldest lines took
     };
 
-    CVuroSalonDoc();
+    // routing carries the requests about this window's connection,
+    // directory those about every room window of its identity.
+    explicit CVuroSalonDoc(IWindowHost* host = nullptr, IChatRouting* routing = nullptr,
+                           IWindowDirectory* directory = nullptr);
     ~CVuroSalonDoc() override;
 
     // --- Events of the connection, from the main frame ---------------------
@@ -109,11 +113,12 @@ public:
     static std::string NotConnectedText();
 
 private:
-    CChatFrame* Frame() const;
     const ChatUser* FindMember(const std::string& key) const;
     void AddLine(ChatLine line);
     void FillTip(const ChatUser& member, InfoTipText& tip) const;
 
+    IChatRouting* m_routing;
+    IWindowDirectory* m_directory;
     SessionParams m_params;
     std::vector<ChatUser> m_members;         // in order of arrival
     std::vector<ChatUser> m_privatePartners; // one per open private dialogue

@@ -1,12 +1,12 @@
 #include "chat/VuroSalonView.h"
-#include "chat/ChatInput.h"
 
-#include "app/MainFrame.h"
+#include "chat/ChatInput.h"
 #include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/MemberListBox.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -249,7 +249,7 @@ void CVuroSalonView::AddMember(const ChatUser& member)
     entry->key = member.key;
     entry->sortValue = member.sex;
     entry->runs.push_back(
-        {0, member.pseudo.size(), CMainFrame::ChatColor(room ? room->CategoryOf(member.key) : 5)});
+        {0, member.pseudo.size(), CChatPalette::ChatColor(room ? room->CategoryOf(member.key) : 5)});
     m_members->AddEntry(std::move(entry));
 }
 

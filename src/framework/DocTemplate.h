@@ -68,15 +68,16 @@ private:
     int m_untitledCount = 0;
 };
 
-// A template whose factories make the given classes. Document and frame
-// classes take no arguments; the view takes its document.
-template <class Doc, class Frame, class View>
-std::unique_ptr<DocTemplate> MakeDocTemplate(int resourceId, QString docString,
-                                             const MenuTable* menu = nullptr)
+// A template whose factories make the given classes. Each document is made
+// from docArgs (copied into the template: pointers to what the documents
+// use), the frame from no arguments, the view from its document.
+template <class Doc, class Frame, class View, class... DocArgs>
+std::unique_ptr<DocTemplate> MakeDocTemplate(int resourceId, QString docString, const MenuTable* menu = nullptr,
+                                             DocArgs... docArgs)
 {
     return std::make_unique<DocTemplate>(
         resourceId, std::move(docString),
-        [] { return std::unique_ptr<Document>(std::make_unique<Doc>()); },
+        [docArgs...] { return std::unique_ptr<Document>(std::make_unique<Doc>(docArgs...)); },
         [] { return std::unique_ptr<MdiChildFrame>(std::make_unique<Frame>()); },
         [](Document* document) { return std::unique_ptr<FormView>(std::make_unique<View>(document)); },
         menu);

@@ -1,11 +1,12 @@
 #include "lists/VuroAmisDoc.h"
-#include "chat/UserColours.h"
 
-#include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/ColorListBox.h"
 #include "framework/Cp1252.h"
+#include "host/WebPages.h"
+#include "host/WindowDirectory.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 #include <algorithm>
 
@@ -22,8 +23,8 @@ std::unique_ptr<ColorEntry> FriendEntry(const ChatUser& user)
 {
     auto entry = std::make_unique<ColorEntry>();
     entry->key = user.key;
-    const QColor colour = CMainFrame::ChatColor(FriendColour(user));
-    const QColor black = CMainFrame::ChatColor(0);
+    const QColor colour = CChatPalette::ChatColor(FriendColour(user));
+    const QColor black = CChatPalette::ChatColor(0);
     auto run = [&](const std::string& text, const QColor& runColour) {
         entry->runs.push_back({entry->text.size(), text.size(), runColour});
         entry->text += text;
@@ -37,7 +38,10 @@ std::unique_ptr<ColorEntry> FriendEntry(const ChatUser& user)
     return entry;
 }
 
-CVuroAmisDoc::CVuroAmisDoc()
+CVuroAmisDoc::CVuroAmisDoc(IWindowHost* host, IWindowDirectory* directory, IWebPages* webPages)
+    : CVuroClient3Doc(host),
+      m_directory(directory),
+      m_webPages(webPages)
 {
     SetWindowNumber(-1);
 }
@@ -95,22 +99,22 @@ bool CVuroAmisDoc::GetUserTip(const std::string& key, InfoTipText& tip) const
         return false;
     const ChatUser& user = m_friends[std::size_t(index)];
     tip.text = std::to_string(user.age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
-    tip.colour = CMainFrame::ChatColor(FriendColour(user));
+    tip.colour = CChatPalette::ChatColor(FriendColour(user));
     tip.hasColour = true;
     return true;
 }
 
 void CVuroAmisDoc::Broadcast(const std::string& text)
 {
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->BroadcastFriendsMessage(text, GetWindowKey());
+    if (m_directory)
+        m_directory->BroadcastFriendsMessage(text, GetWindowKey());
 }
 
 void CVuroAmisDoc::SetBusy(bool on)
 {
     const int flags = on ? (m_ownFlags | kBusyBit) : (m_ownFlags & ~kBusyBit);
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->SetFlagsForIdentity(flags, GetWindowKey());
+    if (m_directory)
+        m_directory->SetFlagsForIdentity(flags, GetWindowKey());
 }
 
 void CVuroAmisDoc::OpenPrivateDialogue(const std::string& key)
@@ -120,8 +124,8 @@ void CVuroAmisDoc::OpenPrivateDialogue(const std::string& key)
         return;
     // A copy: opening a window may bring new friend events.
     const ChatUser user = m_friends[std::size_t(index)];
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->OpenPrivateDialogueFor(user, GetWindowKey());
+    if (m_directory)
+        m_directory->OpenPrivateDialogueFor(user, GetWindowKey());
 }
 
 void CVuroAmisDoc::OpenWebPage(int kind, const std::string& text)
@@ -133,8 +137,8 @@ void CVuroAmisDoc::OpenWebPage(int kind, const std::string& text)
             return;
         target = m_friends[std::size_t(index)].pseudo;
     }
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->OpenWebPage(kind, target, -1, GetWindowKey());
+    if (m_webPages)
+        m_webPages->OpenWebPage(kind, target, -1, GetWindowKey());
 }
 
 void CVuroAmisDoc::UpdateTitle()

@@ -9,6 +9,8 @@
 #include <vector>
 
 struct ColorEntry;
+class IWebPages;
+class IWindowDirectory;
 
 // The palette index of a friend: by sex only.
 int FriendColour(const ChatUser& user);
@@ -29,7 +31,10 @@ public:
     };
     static constexpr int kBusyBit = 64;
 
-    CVuroAmisDoc();
+    // directory carries the requests for the identity's connections,
+    // webPages the friends' pages.
+    explicit CVuroAmisDoc(IWindowHost* host = nullptr, IWindowDirectory* directory = nullptr,
+                          IWebPages* webPages = nullptr);
 
     // --- From the main frame ----------------------------------------------
     void OnFriendsOnline(std::vector<ChatUser> users);
@@ -52,6 +57,8 @@ public:
     int OwnFlags() const { return m_ownFlags; }
 
 private:
+    IWindowDirectory* m_directory;
+    IWebPages* m_webPages;
     std::vector<ChatUser> m_friends;
     int m_ownFlags = 0;
 };

@@ -1,10 +1,10 @@
 #include "lists/VuroConnectesDoc.h"
-#include "chat/UserColours.h"
 
-#include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/ColorListBox.h"
+#include "host/WindowDirectory.h"
+#include "res/ChatPalette.h"
+#include "res/UserColours.h"
 
 int ConnectedColour(const ChatUser& user)
 {
@@ -19,8 +19,8 @@ std::unique_ptr<ColorEntry> ConnectedEntry(const ChatUser& user)
     const std::string room = " - (Salon " + user.room.name + " - " + std::to_string(user.room.number) + ")";
     entry->text = user.pseudo + room;
     entry->runs = {
-        {0, user.pseudo.size(), CMainFrame::ChatColor(ConnectedColour(user))},
-        {user.pseudo.size(), room.size(), CMainFrame::ChatColor(0)},
+        {0, user.pseudo.size(), CChatPalette::ChatColor(ConnectedColour(user))},
+        {user.pseudo.size(), room.size(), CChatPalette::ChatColor(0)},
     };
     return entry;
 }
@@ -59,12 +59,16 @@ int SexValue(int position)
     }
 }
 
-CVuroConnectesDoc::CVuroConnectesDoc() = default;
+CVuroConnectesDoc::CVuroConnectesDoc(IWindowHost* host, IWindowDirectory* directory)
+    : CVuroClient3Doc(host),
+      m_directory(directory)
+{
+}
 
 void CVuroConnectesDoc::Search(int kind, const std::string& text, int ageValue, int sexValue)
 {
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->Search(kind, text, ageValue, sexValue);
+    if (m_directory)
+        m_directory->Search(kind, text, ageValue, sexValue);
 }
 
 void CVuroConnectesDoc::OnSearchResult(std::vector<ChatUser> users)
@@ -93,8 +97,8 @@ void CVuroConnectesDoc::JoinUserRoom(const std::string& key)
     // a nameless room would only earn a refusal.
     if (room.name.empty())
         return;
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->JoinRoom(room, -1);
+    if (m_directory)
+        m_directory->JoinRoom(room, -1);
 }
 
 void CVuroConnectesDoc::OpenPrivateDialogue(const std::string& key)
@@ -103,8 +107,8 @@ void CVuroConnectesDoc::OpenPrivateDialogue(const std::string& key)
     if (index < 0)
         return;
     const ChatUser user = m_users[std::size_t(index)];
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->OpenPrivateDialogueFor(user, {});
+    if (m_directory)
+        m_directory->OpenPrivateDialogueFor(user, {});
 }
 
 bool CVuroConnectesDoc::GetUserTip(const std::string& key, InfoTipText& tip) const
@@ -114,7 +118,7 @@ bool CVuroConnectesDoc::GetUserTip(const std::string& key, InfoTipText& tip) con
         return false;
     const ChatUser& user = m_users[std::size_t(index)];
     tip.text = std::to_string(user.age) + ", " + SexLetter(user.sex) + ", " + user.town + ", " + user.pseudo;
-    tip.colour = CMainFrame::ChatColor(ConnectedColour(user));
+    tip.colour = CChatPalette::ChatColor(ConnectedColour(user));
     tip.hasColour = true;
     return true;
 }

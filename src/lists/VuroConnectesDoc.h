@@ -9,6 +9,7 @@
 #include <vector>
 
 struct ColorEntry;
+class IWindowDirectory;
 
 // The palette index of a found user: by status, else by sex.
 int ConnectedColour(const ChatUser& user);
@@ -31,7 +32,8 @@ public:
         ResultReceived = 1, // arg: const std::vector<ChatUser>*
     };
 
-    CVuroConnectesDoc();
+    // directory carries the searches, joins and dialogues.
+    explicit CVuroConnectesDoc(IWindowHost* host = nullptr, IWindowDirectory* directory = nullptr);
 
     // kind 0 by pseudonym, 1 by town.
     void Search(int kind, const std::string& text, int ageValue, int sexValue);
@@ -47,5 +49,6 @@ public:
     const std::vector<ChatUser>& Users() const { return m_users; }
 
 private:
+    IWindowDirectory* m_directory;
     std::vector<ChatUser> m_users;
 };

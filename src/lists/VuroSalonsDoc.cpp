@@ -1,6 +1,6 @@
 #include "lists/VuroSalonsDoc.h"
 
-#include "app/ChatFrame.h"
+#include "host/WindowDirectory.h"
 
 #include <climits>
 #include <cstdint>
@@ -57,13 +57,17 @@ std::string RoomCountText(const std::vector<RoomInfo>& rooms, int requestedKind)
     return std::to_string(rooms.size()) + " salons " + (kind != 0 ? "permanents" : "publics");
 }
 
-CVuroSalonsDoc::CVuroSalonsDoc() = default;
+CVuroSalonsDoc::CVuroSalonsDoc(IWindowHost* host, IWindowDirectory* directory)
+    : CVuroClient3Doc(host),
+      m_directory(directory)
+{
+}
 
 void CVuroSalonsDoc::RequestRoomList(int kind)
 {
     m_lastRequestedKind = kind;
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->RequestRoomList(kind);
+    if (m_directory)
+        m_directory->RequestRoomList(kind);
 }
 
 void CVuroSalonsDoc::OnRoomList(std::vector<RoomInfo> rooms)
@@ -83,8 +87,8 @@ int CVuroSalonsDoc::FindRoom(const std::string& key) const
 
 void CVuroSalonsDoc::JoinRoom(const RoomInfo& room, int target)
 {
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->JoinRoom(room, target);
+    if (m_directory)
+        m_directory->JoinRoom(room, target);
 }
 
 void CVuroSalonsDoc::JoinListedRoom(const std::string& key, int target)
@@ -99,8 +103,8 @@ void CVuroSalonsDoc::JoinListedRoom(const std::string& key, int target)
 
 void CVuroSalonsDoc::GetOpenRooms(std::vector<OpenRoomEntry>& out) const
 {
-    if (auto* frame = qobject_cast<CChatFrame*>(GetMainFrame()))
-        frame->GetOpenRooms(out);
+    if (m_directory)
+        m_directory->GetOpenRooms(out);
 }
 
 void CVuroSalonsDoc::UpdateTitle()

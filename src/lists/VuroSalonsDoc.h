@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class IWindowDirectory;
 struct OpenRoomEntry;
 
 // The key of a listed room: its name followed by its number ("%s%d").
@@ -29,7 +30,8 @@ public:
     static constexpr int kPublic = 0;
     static constexpr int kPrivate = 1;
 
-    CVuroSalonsDoc();
+    // directory carries the list requests and the joins.
+    explicit CVuroSalonsDoc(IWindowHost* host = nullptr, IWindowDirectory* directory = nullptr);
 
     // Asks for the permanent (4) or public (0) rooms on the first logged-in connection.
     void RequestRoomList(int kind);
@@ -50,6 +52,7 @@ public:
     void UpdateTitle() override;
 
 private:
+    IWindowDirectory* m_directory;
     std::vector<RoomInfo> m_rooms;
     int m_lastRequestedKind = kPermanent;
 };

@@ -1,10 +1,10 @@
 #include "lists/VuroSalonsView.h"
 
-#include "app/ChatFrame.h"
-#include "app/MainFrame.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
+#include "host/WindowDirectory.h"
 #include "lists/VuroSalonsDoc.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QGroupBox>
@@ -157,10 +157,10 @@ void CVuroSalonsView::OnUpdate(framework::FormView*, int hint, const framework::
         entry->text = head + count + ") " + room.description;
         entry->key = RoomKey(room);
         entry->runs = {
-            {0, head.size(), CMainFrame::ChatColor(0)},
-            {head.size(), count.size(), CMainFrame::ChatColor(2)},
-            {head.size() + count.size(), 2, CMainFrame::ChatColor(0)},
-            {head.size() + count.size() + 2, room.description.size(), CMainFrame::ChatColor(1)},
+            {0, head.size(), CChatPalette::ChatColor(0)},
+            {head.size(), count.size(), CChatPalette::ChatColor(2)},
+            {head.size() + count.size(), 2, CChatPalette::ChatColor(0)},
+            {head.size() + count.size() + 2, room.description.size(), CChatPalette::ChatColor(1)},
         };
         if (m_list->AddEntry(std::move(entry)) < 0)
             return;

@@ -1,7 +1,12 @@
 #include "tools/VuroDebugDoc.h"
 
-#include "app/ChatFrame.h"
-#include "net/ChatSessionManager.h"
+#include "host/RawTraffic.h"
+
+CVuroDebugDoc::CVuroDebugDoc(IWindowHost* host, IRawTraffic* traffic)
+    : CVuroClient3Doc(host),
+      m_traffic(traffic)
+{
+}
 
 void CVuroDebugDoc::UpdateTitle()
 {
@@ -16,9 +21,6 @@ void CVuroDebugDoc::OnTraffic(const std::string& text, int hint)
 
 void CVuroDebugDoc::SendRaw(const std::string& text)
 {
-    auto* frame = qobject_cast<CChatFrame*>(GetMainFrame());
-    if (!frame)
-        return;
-    if (CChatSessionManager* sessions = frame->GetSessionManager())
-        sessions->SendRawToFirst(text);
+    if (m_traffic)
+        m_traffic->SendRawToFirst(text);
 }

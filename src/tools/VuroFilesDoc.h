@@ -6,5 +6,7 @@
 class CVuroFilesDoc : public CVuroClient3Doc {
     Q_OBJECT
 public:
+    using CVuroClient3Doc::CVuroClient3Doc;
+
     void UpdateTitle() override;
 };

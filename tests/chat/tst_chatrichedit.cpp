@@ -2,9 +2,9 @@
 // character (colour, size, weight), line lengths and positions, recolouring,
 // clearing and dropping the oldest text, and where the view stays while
 // lines come and go.
-#include "app/MainFrame.h"
 #include "TopOfView.h"
 #include "chat/ChatRichEdit.h"
+#include "res/ChatPalette.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -44,7 +44,7 @@ int Twips(const QTextCharFormat& format)
 int PaletteIndex(const QTextCharFormat& format)
 {
     for (int i = 0; i < 11; ++i)
-        if (format.foreground().color() == CMainFrame::ChatColor(i))
+        if (format.foreground().color() == CChatPalette::ChatColor(i))
             return i;
     return -1;
 }

@@ -17,6 +17,7 @@
 #include "framework/MdiChildFrame.h"
 #include "framework/ScriptedPrompts.h"
 #include "net/WebPageOpener.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -328,8 +329,8 @@ private slots:
         QCOMPARE(m_doc->IsModified(), marked);
         // "Toto> " in the sender's category (5: not a member), then the text in orange.
         QCOMPARE(m_view->Text()->toPlainText().mid(start), "Toto> " + text + "\n");
-        QCOMPARE(ColourAt(start), CMainFrame::ChatColor(5));
-        QCOMPARE(ColourAt(start + 6), CMainFrame::ChatColor(4));
+        QCOMPARE(ColourAt(start), CChatPalette::ChatColor(5));
+        QCOMPARE(ColourAt(start + 6), CChatPalette::ChatColor(4));
         QCOMPARE(BoldAt(start), bold);
         QCOMPARE(BoldAt(start + 6), bold);
     }
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(m_view->Text()->TextLength(), length);
         QVERIFY(m_doc->IsIgnored(User("b1", "", 0)));
         // The ignored member is greyed in the list.
-        QCOMPARE(m_view->Members()->GetEntry(0)->runs[0].colour, CMainFrame::ChatColor(5));
+        QCOMPARE(m_view->Members()->GetEntry(0)->runs[0].colour, CChatPalette::ChatColor(5));
     }
 
     void membersSortedCountedAndColoured()
@@ -358,9 +359,9 @@ private slots:
         QCOMPARE(MemberTexts(), (QStringList{"Anne", "alice", "zoe", "Bob", "Gaston", "Zed"}));
         QCOMPARE(Counts(), QStringLiteral("F:3      H:2      A:1      T:6"));
         const int anne = m_view->Members()->FindKey("b5");
-        QCOMPARE(m_view->Members()->GetEntry(anne)->runs[0].colour, CMainFrame::ChatColor(8));
+        QCOMPARE(m_view->Members()->GetEntry(anne)->runs[0].colour, CChatPalette::ChatColor(8));
         QCOMPARE(m_view->Members()->GetEntry(m_view->Members()->FindKey("b6"))->runs[0].colour,
-                 CMainFrame::ChatColor(2));
+                 CChatPalette::ChatColor(2));
 
         auto* byPseudo = qobject_cast<QRadioButton*>(m_view->Control(res::IDC_ROOM_SORT_PSEUDO));
         auto* bySex = qobject_cast<QRadioButton*>(m_view->Control(res::IDC_ROOM_SORT_SEX));
@@ -381,7 +382,7 @@ private slots:
         QCOMPARE(m_doc->Members().size(), std::size_t(7));
         QCOMPARE(MemberTexts().last(), QStringLiteral("Zed"));
         QCOMPARE(m_view->Members()->GetEntry(m_view->Members()->FindKey("b7"))->runs[0].colour,
-                 CMainFrame::ChatColor(4));
+                 CChatPalette::ChatColor(4));
 
         m_frame->OnMemberLeft(User("b2", "", 0), kRoom);
         QCOMPARE(Counts(), QStringLiteral("F:3      H:1      A:2      T:6"));
@@ -412,15 +413,15 @@ private slots:
         Connected();
         m_frame->OnRoomMessage(User("b1", "Nina", 0), 1, 0, "coucou", kRoom);
         const int start = m_doc->Lines().back().start;
-        QCOMPARE(ColourAt(start), CMainFrame::ChatColor(5)); // not a member yet
+        QCOMPARE(ColourAt(start), CChatPalette::ChatColor(5)); // not a member yet
         m_frame->OnRoomMembers({User("b1", "Nina", 0)}, kRoom);
         QCOMPARE(m_doc->Lines().back().category, 3);
-        QCOMPARE(ColourAt(start), CMainFrame::ChatColor(3));
-        QCOMPARE(ColourAt(start + 5), CMainFrame::ChatColor(3)); // the "> " too
-        QCOMPARE(ColourAt(start + 6), CMainFrame::ChatColor(0)); // the text keeps its colour
+        QCOMPARE(ColourAt(start), CChatPalette::ChatColor(3));
+        QCOMPARE(ColourAt(start + 5), CChatPalette::ChatColor(3)); // the "> " too
+        QCOMPARE(ColourAt(start + 6), CChatPalette::ChatColor(0)); // the text keeps its colour
         // A new ignore list greys the member but leaves the lines shown.
         m_frame->OnIgnoreList({User("b1", "", 0)}, kRoom);
-        QCOMPARE(ColourAt(start), CMainFrame::ChatColor(3));
+        QCOMPARE(ColourAt(start), CChatPalette::ChatColor(3));
     }
 
     void newMemberListRecoloursOnlyWhatChangedInOneEdit()
@@ -440,7 +441,7 @@ private slots:
                     lines.push_back(&line);
             return lines;
         };
-        QCOMPARE(ColourAt(linesOf("b2").front()->start), CMainFrame::ChatColor(5));
+        QCOMPARE(ColourAt(linesOf("b2").front()->start), CChatPalette::ChatColor(5));
 
         // Toto is a member now; Nina is as she was; Zoe is still unknown.
         QSignalSpy edits(m_view->Text()->document(), &QTextDocument::contentsChange);
@@ -454,9 +455,9 @@ private slots:
         for (const auto& [key, category] : {std::pair{"b1", 3}, std::pair{"b2", 1}, std::pair{"b3", 5}})
             for (const ChatLine* line : linesOf(key)) {
                 QCOMPARE(line->category, category);
-                QCOMPARE(ColourAt(line->start), CMainFrame::ChatColor(category));
-                QCOMPARE(ColourAt(line->start + int(line->senderPseudo.size()) + 1), CMainFrame::ChatColor(category));
-                QCOMPARE(ColourAt(line->start + int(line->senderPseudo.size()) + 2), CMainFrame::ChatColor(0));
+                QCOMPARE(ColourAt(line->start), CChatPalette::ChatColor(category));
+                QCOMPARE(ColourAt(line->start + int(line->senderPseudo.size()) + 1), CChatPalette::ChatColor(category));
+                QCOMPARE(ColourAt(line->start + int(line->senderPseudo.size()) + 2), CChatPalette::ChatColor(0));
             }
 
         // The same list again changes nothing at all.
@@ -593,7 +594,7 @@ private slots:
         QVERIFY(m_doc->LineInfoAt(member + 3, tip));
         QCOMPARE(framework::FromCp1252(tip.text), QStringLiteral("30, F, Lyon, Mélodie"));
         QVERIFY(tip.hasColour);
-        QCOMPARE(tip.colour, CMainFrame::ChatColor(3));
+        QCOMPARE(tip.colour, CChatPalette::ChatColor(3));
         tip = {};
         QVERIFY(m_doc->LineInfoAt(passer, tip));
         QCOMPARE(framework::FromCp1252(tip.text), QStringLiteral("?, ?, ?, Passant"));
@@ -637,8 +638,8 @@ private slots:
         hover(member + 10);
         QVERIFY(tip.IsShown());
         QCOMPARE(tip.Text(), QStringLiteral("30, F, Lyon, Mélodie"));
-        QCOMPARE(tip.Background(), CMainFrame::ChatColor(3));
-        QCOMPARE(tip.TextColour(), CInfoTip::InverseOf(CMainFrame::ChatColor(3)));
+        QCOMPARE(tip.Background(), CChatPalette::ChatColor(3));
+        QCOMPARE(tip.TextColour(), CInfoTip::InverseOf(CChatPalette::ChatColor(3)));
         QCOMPARE(tip.RequestedPoint(), QPoint(text->mapToGlobal(QPoint(0, 0)).x() + 10, top(member + 10)));
         QVERIFY(!text->IsTracking());
         text->OnTipTimer(); // the mouse is still over the text

@@ -25,6 +25,7 @@
 #include "lists/VuroConnectesView.h"
 #include "lists/VuroSalonsDoc.h"
 #include "net/WebPageOpener.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -309,7 +310,7 @@ private slots:
         InfoTipText tip;
         QVERIFY(dialogue->LineInfoAt(dialogue->Lines().front().start + 2, tip));
         QCOMPARE(Show(tip.text), QStringLiteral("33, H, Lyon, Bob"));
-        QCOMPARE(tip.colour, CMainFrame::ChatColor(1));
+        QCOMPARE(tip.colour, CChatPalette::ChatColor(1));
 
         // Someone the room ignores opens nothing.
         ChatUser ignored;
@@ -487,7 +488,7 @@ private slots:
         InfoTipText tip;
         QVERIFY(Friends()->GetUserTip(bob->key.toStdString(), tip));
         QCOMPARE(Show(tip.text), QStringLiteral("28, H, Nice, Bobby"));
-        QCOMPARE(tip.colour, CMainFrame::ChatColor(1));
+        QCOMPARE(tip.colour, CChatPalette::ChatColor(1));
 
         // Alice goes offline.
         alice->chat.close();
@@ -599,8 +600,8 @@ private slots:
         QCOMPARE(ListTexts(view->List()), (QStringList{"Zoé - (Salon  - 0)", "Alain - (Salon Paris - 3)",
                                                        "Zack - (Salon  - 0)"}));
         CConnectesListBox* list = view->List();
-        QCOMPARE(list->GetEntry(0)->runs[0].colour, CMainFrame::ChatColor(3));
-        QCOMPARE(list->GetEntry(2)->runs[0].colour, CMainFrame::ChatColor(10));
+        QCOMPARE(list->GetEntry(0)->runs[0].colour, CChatPalette::ChatColor(3));
+        QCOMPARE(list->GetEntry(2)->runs[0].colour, CChatPalette::ChatColor(10));
 
         // Zoé is in no room: "Rejoindre" has nothing to join.
         QVERIFY(ClearSent());

@@ -20,6 +20,7 @@
 #include "framework/ScriptedPrompts.h"
 #include "lists/VuroSalonsDoc.h"
 #include "lists/VuroSalonsView.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -262,8 +263,8 @@ private slots:
         QTest::mouseClick(qobject_cast<QRadioButton*>(RoomView()->Control(res::IDC_ROOM_SORT_PSEUDO)), Qt::LeftButton);
         QCOMPARE(MemberTexts(), (QStringList{"Alice", "Pierrot", "Zed", "bob"}));
         CMemberListBox* list = RoomView()->Members();
-        QCOMPARE(list->GetEntry(list->FindKey(alice->key.toStdString()))->runs[0].colour, CMainFrame::ChatColor(3));
-        QCOMPARE(list->GetEntry(list->FindKey(zed->key.toStdString()))->runs[0].colour, CMainFrame::ChatColor(10));
+        QCOMPARE(list->GetEntry(list->FindKey(alice->key.toStdString()))->runs[0].colour, CChatPalette::ChatColor(3));
+        QCOMPARE(list->GetEntry(list->FindKey(zed->key.toStdString()))->runs[0].colour, CChatPalette::ChatColor(10));
 
         // A rainbow wave from Alice, character by character.
         alice->chat.sendLine("70\t0311Coucou");
@@ -337,7 +338,7 @@ private slots:
         aliceUser.key = key;
         QTRY_VERIFY_WITH_TIMEOUT(Room()->IsIgnored(aliceUser), kWait);
         QCOMPARE(Sent(), QList<QByteArray>{"18\\t0\\t" + alice->key});
-        QCOMPARE(list->GetEntry(list->FindKey(key))->runs[0].colour, CMainFrame::ChatColor(5));
+        QCOMPARE(list->GetEntry(list->FindKey(key))->runs[0].colour, CChatPalette::ChatColor(5));
         const qsizetype lines = Lines().size();
         alice->chat.sendLine("70\t0100tu m'entends ?");
         // Her next line changes her flags: once that shows, the message before it has come and gone.
@@ -350,7 +351,7 @@ private slots:
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(res::IDC_ROOM_IGNORE)), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Room()->IgnoreList().empty(), kWait);
         QCOMPARE(Sent(), QList<QByteArray>{"18\\t1\\t" + alice->key});
-        QCOMPARE(list->GetEntry(list->FindKey(key))->runs[0].colour, CMainFrame::ChatColor(4)); // flags 64 now
+        QCOMPARE(list->GetEntry(list->FindKey(key))->runs[0].colour, CChatPalette::ChatColor(4)); // flags 64 now
 
         // "Pas de nouveau PV": the flags with bit 2, confirmed by the server.
         QVERIFY(ClearSent());

@@ -12,6 +12,7 @@
 #include "framework/ScriptedPrompts.h"
 #include "lists/VuroAmisDoc.h"
 #include "lists/VuroAmisView.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -132,7 +133,7 @@ private slots:
         for (const ColorRun& run : entry->runs) {
             int colour = -1;
             for (int i = 0; i < 11; ++i)
-                if (CMainFrame::ChatColor(i) == run.colour)
+                if (CChatPalette::ChatColor(i) == run.colour)
                     colour = i;
             runs << framework::FromCp1252(entry->text.substr(run.start, run.length)) + ":" + QString::number(colour);
         }

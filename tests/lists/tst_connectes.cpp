@@ -1,14 +1,14 @@
 // The connected-users window without a server: the values a search sends
 // for each age and sex entry, the order of the people found, the status line.
-#include "app/SessionFrame.h"
-#include "support/ListTexts.h"
-#include "app/VuroClient3App.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
 #include "framework/ScriptedPrompts.h"
 #include "lists/VuroConnectesDoc.h"
 #include "lists/VuroConnectesView.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
+#include "support/FakeMainWindow.h"
+#include "support/ListTexts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,8 +38,7 @@ ChatUser Found(const std::string& key, const std::string& pseudo, int sex, int s
 class TestConnectes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<CVuroClient3App> m_app;
-    CSessionFrame* m_frame = nullptr;
+    std::unique_ptr<FakeMainWindowApp> m_app;
     CVuroConnectesDoc* m_doc = nullptr;
     CVuroConnectesView* m_view = nullptr;
 
@@ -50,10 +49,9 @@ private slots:
 
     void init()
     {
-        m_app = std::make_unique<CVuroClient3App>();
+        m_app = std::make_unique<FakeMainWindowApp>();
         QVERIFY(m_app->InitInstance());
-        m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
-        m_doc = qobject_cast<CVuroConnectesDoc*>(m_frame->CreateWindow(m_frame->templates.connectedUsers, 200, {}));
+        m_doc = m_app->Open<CVuroConnectesDoc>(m_app->connectedUsers, 200);
         QVERIFY(m_doc);
         m_view = qobject_cast<CVuroConnectesView*>(m_doc->Views().front());
     }
@@ -115,11 +113,11 @@ private slots:
                                            "Bob - (Salon Amitié - 3)"}));
         QCOMPARE(m_view->Status()->text(), QStringLiteral("5 personnes trouvées"));
         const ColorEntry* zoe = m_view->List()->GetEntry(1);
-        QCOMPARE(zoe->runs[0].colour, CMainFrame::ChatColor(8)); // status before sex
-        QCOMPARE(zoe->runs[1].colour, CMainFrame::ChatColor(0));
+        QCOMPARE(zoe->runs[0].colour, CChatPalette::ChatColor(8)); // status before sex
+        QCOMPARE(zoe->runs[1].colour, CChatPalette::ChatColor(0));
         InfoTipText tip;
         QVERIFY(m_doc->GetUserTip("u3", tip));
-        QCOMPARE(tip.colour, CMainFrame::ChatColor(1));
+        QCOMPARE(tip.colour, CChatPalette::ChatColor(1));
         QVERIFY(!m_doc->GetUserTip("u9", tip));
 
         m_doc->OnSearchResult({});

@@ -12,6 +12,7 @@
 #include "framework/ScriptedPrompts.h"
 #include "lists/VuroSalonsDoc.h"
 #include "lists/VuroSalonsView.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QLabel>
@@ -174,12 +175,12 @@ private slots:
         QCOMPARE(entry->runs.size(), std::size_t(4));
         const std::string amitie = framework::ToCp1252(QStringLiteral("Amitié ("));
         QCOMPARE(entry->runs[0].length, amitie.size());
-        QCOMPARE(entry->runs[0].colour, CMainFrame::ChatColor(0));
+        QCOMPARE(entry->runs[0].colour, CChatPalette::ChatColor(0));
         QCOMPARE(entry->text.substr(entry->runs[1].start, entry->runs[1].length), std::string("12"));
-        QCOMPARE(entry->runs[1].colour, CMainFrame::ChatColor(2));
+        QCOMPARE(entry->runs[1].colour, CChatPalette::ChatColor(2));
         QCOMPARE(entry->text.substr(entry->runs[2].start, entry->runs[2].length), std::string(") "));
         QCOMPARE(entry->text.substr(entry->runs[3].start, entry->runs[3].length), std::string("Bienvenue"));
-        QCOMPARE(entry->runs[3].colour, CMainFrame::ChatColor(1));
+        QCOMPARE(entry->runs[3].colour, CChatPalette::ChatColor(1));
 
         // A new list replaces the old one.
         m_frame->OnRoomList({Room("Rock", 1, 2, "Guitares", 0)}, 1026);

@@ -13,6 +13,7 @@
 #include "framework/MdiChildFrame.h"
 #include "framework/ScriptedPrompts.h"
 
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
 
 #include <QCheckBox>
@@ -152,7 +153,7 @@ private slots:
         doc->OnPrivateMessage(true, 1, 0, "bonjour");
         doc->OnPeerDisconnected();
         QCOMPARE(doc->Lines()[0].category, 3);
-        QCOMPARE(ColourAt(doc, doc->Lines()[0].start), CMainFrame::ChatColor(3));
+        QCOMPARE(ColourAt(doc, doc->Lines()[0].start), CChatPalette::ChatColor(3));
 
         // The server's record: no pseudonym, a status that colours her green.
         ChatUser info = User("u5", "", 0, 1);
@@ -164,21 +165,21 @@ private slots:
         QCOMPARE(doc->GetTitle(), QStringLiteral("Mila"));
         QCOMPARE(doc->Lines()[0].category, 8);
         QCOMPARE(doc->Lines()[1].category, 1); // the user's own line, from the own record
-        QCOMPARE(ColourAt(doc, doc->Lines()[0].start), CMainFrame::ChatColor(8));
-        QCOMPARE(ColourAt(doc, doc->Lines()[0].start + 5), CMainFrame::ChatColor(8)); // "> " too
+        QCOMPARE(ColourAt(doc, doc->Lines()[0].start), CChatPalette::ChatColor(8));
+        QCOMPARE(ColourAt(doc, doc->Lines()[0].start + 5), CChatPalette::ChatColor(8)); // "> " too
         QCOMPARE(doc->Lines()[2].category, 0);                                           // the notice
 
         // A second record changes her data, not the colours.
         doc->OnUserInfo(User("u5", "", 0, 2));
         QCOMPARE(doc->Partner().status, 2);
         QCOMPARE(doc->Lines()[0].category, 8);
-        QCOMPARE(ColourAt(doc, doc->Lines()[0].start), CMainFrame::ChatColor(8));
+        QCOMPARE(ColourAt(doc, doc->Lines()[0].start), CChatPalette::ChatColor(8));
 
         // Tips: the sender of a line; none over a notice.
         InfoTipText tip;
         QVERIFY(doc->LineInfoAt(doc->Lines()[1].start + 3, tip));
         QCOMPARE(framework::FromCp1252(tip.text), QStringLiteral("30, H, Brest, Pierrot"));
-        QCOMPARE(tip.colour, CMainFrame::ChatColor(1));
+        QCOMPARE(tip.colour, CChatPalette::ChatColor(1));
         QVERIFY(!doc->LineInfoAt(doc->Lines()[2].start + 3, tip));
     }
 
@@ -200,7 +201,7 @@ private slots:
         for (const ChatLine& line : doc->Lines()) {
             const int category = line.highlight ? 1 : 8;
             QCOMPARE(line.category, category);
-            QCOMPARE(ColourAt(doc, line.start), CMainFrame::ChatColor(category));
+            QCOMPARE(ColourAt(doc, line.start), CChatPalette::ChatColor(category));
         }
     }
 

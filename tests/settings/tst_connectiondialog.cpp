@@ -2,16 +2,16 @@
 // the messages of a missing field, the profiles and aliases it keeps, and
 // the Config.ini it leaves behind (or does not) when it closes. Then the main
 // window's command, which logs in with what the dialog collected.
-#include "app/MainFrame.h"
-#include "support/ListTexts.h"
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "config/ConfigFile.h"
-#include "config/ConnectionDialog.h"
 #include "controls/ColorListBox.h"
 #include "framework/Cp1252.h"
 #include "framework/ScriptedPrompts.h"
+#include "res/ChatPalette.h"
 #include "res/Resource.h"
+#include "settings/ConnectionDialog.h"
+#include "support/ListTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,9 +286,9 @@ private slots:
         const ColorEntry* alpha = r.dialog.List()->GetEntry(0);
         const ColorEntry* bravo = r.dialog.List()->GetEntry(1);
         const ColorEntry* charlie = r.dialog.List()->GetEntry(2);
-        QCOMPARE(alpha->runs.front().colour, CMainFrame::ChatColor(1));
-        QCOMPARE(bravo->runs.front().colour, CMainFrame::ChatColor(10));
-        QCOMPARE(charlie->runs.front().colour, CMainFrame::ChatColor(3));
+        QCOMPARE(alpha->runs.front().colour, CChatPalette::ChatColor(1));
+        QCOMPARE(bravo->runs.front().colour, CChatPalette::ChatColor(10));
+        QCOMPARE(charlie->runs.front().colour, CChatPalette::ChatColor(3));
         // The last one stored is current and selected.
         QCOMPARE(r.dialog.List()->GetCurSel(), 4);
 

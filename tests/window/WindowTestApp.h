@@ -69,7 +69,7 @@ private:
     {
         auto docTemplate = std::make_unique<framework::DocTemplate>(
             200 + Kind, QStringLiteral("\nKind%1").arg(Kind),
-            [] { return std::unique_ptr<framework::Document>(std::make_unique<CVuroClient3Doc>()); },
+            [this] { return std::unique_ptr<framework::Document>(std::make_unique<CVuroClient3Doc>(m_frame)); },
             [] { return std::unique_ptr<framework::MdiChildFrame>(std::make_unique<KindFrame<Kind>>()); },
             [](framework::Document* document) { return std::make_unique<framework::FormView>(document, 300 + Kind); });
         m_byKind.push_back(docTemplate.get());

@@ -1,4 +1,4 @@
-#include "chat/UserColours.h"
+#include "res/UserColours.h"
 
 int SexColour(int sex)
 {

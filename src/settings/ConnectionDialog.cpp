@@ -1,11 +1,11 @@
-#include "config/ConnectionDialog.h"
+#include "settings/ConnectionDialog.h"
 
-#include "app/MainFrame.h"
-#include "config/ServerNames.h"
 #include "controls/ColorListBox.h"
 #include "framework/Cp1252.h"
 #include "framework/DialogUnits.h"
 #include "framework/Prompts.h"
+#include "res/ChatPalette.h"
+#include "settings/ServerNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -325,7 +325,7 @@ void CConnectionDialog::FillList()
             if (int(p) == m_default && i == m_defaultAlias)
                 entry->text += DefaultSuffix();
             entry->key = EntryKey(int(p), i);
-            entry->runs = {{0, entry->text.size(), CMainFrame::ChatColor(SexColour(alias.sex))}};
+            entry->runs = {{0, entry->text.size(), CChatPalette::ChatColor(SexColour(alias.sex))}};
             m_list->AddEntry(std::move(entry));
         }
     }

@@ -1,0 +1,7 @@
+// The core reaching for Qt.
+#include <QString>
+
+int CoreProbe()
+{
+    return int(QString().size());
+}
