@@ -15,7 +15,7 @@
 //   6 a failing read                 7 sends fail / work again
 //   8 Disconnect                     9 Connect
 //   10 creating or connecting fails / works again
-//   11 a long run of bytes without LF (length byte x 4 KiB)
+//   11 a long run of bytes without LF (length byte x 512 bytes)
 
 #include <string>
 
@@ -178,9 +178,9 @@ public:
                 factory_.failConnect = !factory_.failConnect;
             break;
         case 11:
-            if (s && longRuns_ < 2) {
+            if (s && longRuns_ < 12) {
                 ++longRuns_;
-                s->Deliver(std::string(static_cast<std::size_t>(in.Byte()) * 4096 + 1, 'x'));
+                s->Deliver(std::string(static_cast<std::size_t>(in.Byte()) * 512 + 1, 'x'));
             }
             break;
         default:

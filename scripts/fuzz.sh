@@ -57,8 +57,10 @@ done
 echo
 printf '%-18s %12s %8s %8s  %s\n' target executions cov ft result
 printf '%s\n' "${summary[@]}"
+total=$(echo $targets | wc -w)
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: findings in: ${failed[*]}" >&2
+  echo "fuzz: $((total - ${#failed[@]})) passed, ${#failed[@]} failed"
   exit 1
 fi
-echo "fuzz: no finding"
+echo "fuzz: $total passed, 0 failed"
