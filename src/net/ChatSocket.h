@@ -35,14 +35,15 @@ public:
     bool Connect(const SessionParams& params);
     bool Disconnect();
 
-    // The send path. False in state 0, or while the connection closes (its
-    // socket already gone): nothing is sent. Otherwise the
-    // text (converted to UTF-8 in state 15 only) goes to one send call, and a
-    // failure closes the connection with reason 3; the result is then true.
+    // The send path. False, with nothing sent, in state 0 and while the
+    // error of a connection that has closed already is being told. Otherwise
+    // the text (converted to UTF-8 in state 15 only) goes to one send call,
+    // and a failure closes the connection with reason 3; the result is then
+    // true.
     bool SendLine(const std::string& text);
 
     // The outbound commands. Each returns false (and sends nothing) unless
-    // the state is 15 and the connection is not closing. TAB, CR and LF
+    // SendLine would send (state 15, not closing). TAB, CR and LF
     // inside a text field become spaces.
     bool SendRoomListRequest(int kind);
     bool RequestRoomMembers();

@@ -106,7 +106,7 @@ void CChatSocket::OnConnected()
             SendTempIdRequest();
         break;
     case StateChatConnecting:
-        Enter(StateChatGreeting);  // the server speaks first
+        SetState(StateChatGreeting);  // the server speaks first
         break;
     default:
         break;
