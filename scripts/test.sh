@@ -34,7 +34,6 @@ status=0
 (
   cd "$CHECKED"
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
-  export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
   ctest --output-on-failure -j"$(nproc)" --timeout 900
 ) || status=$?
@@ -49,5 +48,5 @@ fi
 [ "$status" -eq 0 ] || { echo "the sanitizer test run failed" >&2; exit 1; }
 
 echo "== each fuzz target for ${FUZZ_SECONDS:-30} s"
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS FUZZ_BUILD_DIR="$CHECKED" \
+env -u ASAN_OPTIONS -u UBSAN_OPTIONS FUZZ_BUILD_DIR="$CHECKED" \
   scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
