@@ -9,6 +9,7 @@ packages=(
   libx11-dev
   tinyproxy-bin
   fonts-dejavu-core
+  clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
 )
 # The run command shows the client on an X display; these give one when none is set.
 if [ "${1:-}" = "--run" ]; then

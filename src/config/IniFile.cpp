@@ -119,18 +119,34 @@ bool IniFile::Load(const std::string& fileName)
     return true;
 }
 
+namespace {
+
+// Each name, key and value is one line of the file: a line break inside one
+// (a pasted text, say) would end it there and make the rest a line of its own,
+// perhaps a header that takes every later entry away. It is written as a space.
+void AppendOneLine(std::string& text, const std::string& part)
+{
+    const std::size_t from = text.size();
+    text += part;
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '\n')
+            text[i] = ' ';
+}
+
+} // namespace
+
 std::string IniFile::ToText() const
 {
     std::string text;
     for (const Section& section : m_sections) {
         text += '[';
-        text += section.name;
+        AppendOneLine(text, section.name);
         text += ']';
         text += kLineEnd;
         for (const Entry& entry : section.entries) {
-            text += entry.key;
+            AppendOneLine(text, entry.key);
             text += '=';
-            text += entry.value;
+            AppendOneLine(text, entry.value);
             text += kLineEnd;
         }
         text += kLineEnd;

@@ -12,7 +12,9 @@
 // first match.
 //
 // On disk: lines end with CR LF when written; on reading a CR that stands
-// right before an LF is dropped. No quoting, escaping, comments or trimming.
+// right before an LF is dropped. No quoting, escaping, comments or trimming;
+// an LF inside a name, key or value is written as a space, so that every
+// entry stays one line.
 class IniFile {
 public:
     struct Entry {

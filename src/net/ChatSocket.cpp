@@ -29,6 +29,12 @@ void CChatSocket::SetState(int state)
     listener_.OnStateChanged(previous, state, connectionId_);
 }
 
+bool CChatSocket::Enter(int state)
+{
+    SetState(state);
+    return state_ == state;
+}
+
 void CChatSocket::OnLine(const std::string& line)
 {
     switch (state_) {

@@ -34,7 +34,8 @@ public:
     std::vector<std::string> GetDirectoryNames() const { return directory_.Names(); }
 
     // The login sequence. Connect is refused (false) unless the state is 0;
-    // Disconnect is refused (false) in state 0.
+    // Disconnect is refused (false) in state 0, and while the error of a
+    // connection that has closed already is being told.
     bool Connect(const SessionParams& params);
     bool Disconnect();
     // The time a login step may wait for the service (kStepTimeoutMs unless
@@ -44,13 +45,16 @@ public:
     // Whether a login step is waiting for the service now.
     bool IsStepTimerActive() const { return stepTimer_.IsActive(); }
 
-    // The send path. False in state 0 (nothing sent); otherwise the
-    // text (converted to UTF-8 in state 15 only) goes to one send call, and a
-    // failure closes the connection with reason 3; the result is then true.
+    // The send path. False, with nothing sent, in state 0 and while the
+    // error of a connection that has closed already is being told. Otherwise
+    // the text (converted to UTF-8 in state 15 only) goes to one send call,
+    // and a failure closes the connection with reason 3; the result is then
+    // true.
     bool SendLine(const std::string& text);
 
     // The outbound commands. Each returns false (and sends nothing) unless
-    // the state is 15. TAB, CR and LF inside a text field become spaces.
+    // SendLine would send (state 15, not closing). TAB, CR and LF
+    // inside a text field become spaces.
     bool SendRoomListRequest(int kind);
     bool RequestRoomMembers();
     bool SendJoinRoom(const RoomInfo& room);
@@ -92,6 +96,9 @@ private:
     void SetState(int state);
     static bool WaitsForService(int state);
     void OnStepTimeout();
+    // SetState, then whether the connection is still in that state: an event
+    // handler may have closed it (Disconnect), and then the step goes no further.
+    bool Enter(int state);
     void ConnectWeb();
     void ConnectChat();
     void SendLoginRequest();
@@ -105,6 +112,7 @@ private:
     CChatSessionManager& listener_;
     int connectionId_;
     int state_ = StateIdle;
+    bool closing_ = false;  // an error of a closed connection is being told
     SessionParams session_;
     CNicknameDirectory directory_;  // lives as long as the connection object
     int stepTimeoutMs_ = kStepTimeoutMs;

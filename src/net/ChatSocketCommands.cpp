@@ -26,7 +26,10 @@ std::string CChatSocket::TwoDigits(int value)
 
 bool CChatSocket::SendLine(const std::string& text)
 {
-    if (state_ == StateIdle)
+    // An error seen at the end of an exchange is told before the return to
+    // state 0, and its handler may send: nothing goes out then, and nothing
+    // fails a second time.
+    if (state_ == StateIdle || closing_)
         return false;
     if (state_ == StateConnected) {
         std::string utf8;
@@ -51,8 +54,7 @@ bool CChatSocket::SendCommand(std::initializer_list<std::string_view> fields)
         first = false;
     }
     line += '\n';
-    SendLine(line);
-    return true;
+    return SendLine(line);
 }
 
 bool CChatSocket::SendRoomListRequest(int kind)

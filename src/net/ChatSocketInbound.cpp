@@ -166,6 +166,10 @@ void CChatSocket::DispatchLine(const std::string& line)
     }
     std::string converted;
     FromUtf8(line, converted);
+    // Bytes that are not UTF-8 can convert to an LF or a NUL (C3 CA, C3 C0),
+    // which no received line holds: a text shown as one line would break in
+    // two, or end early. They read as '?', like any other character lost.
+    std::replace_if(converted.begin(), converted.end(), [](char c) { return c == '\n' || c == '\0'; }, '?');
     const Fields f(converted);
     const auto sender = [&] {
         ChatUser u;
@@ -192,8 +196,11 @@ void CChatSocket::DispatchLine(const std::string& line)
         break;
     }
     case 19: {
-        if (f.View(1) != "-1")
+        if (f.View(1) != "-1") {
             listener_.OnUnknownLine(line, id);
+            if (state_ != StateConnected)
+                break;  // the handler closed the connection: the line ends with it
+        }
         std::vector<ChatUser> users;
         for (std::size_t i = 2; f.Has(i); ++i)
             users.push_back(KeyOnly(f.View(i)));

@@ -19,14 +19,14 @@ bool CChatSocket::Connect(const SessionParams& params)
         return false;
     session_ = params;
     session_.proxy.directHttp = 1;
-    SetState(StateLoginConnecting);
-    ConnectWeb();
+    if (Enter(StateLoginConnecting))
+        ConnectWeb();
     return true;
 }
 
 bool CChatSocket::Disconnect()
 {
-    if (state_ == StateIdle)
+    if (state_ == StateIdle || closing_)
         return false;
     Close(ReasonUser);
     return true;
@@ -90,20 +90,20 @@ void CChatSocket::OnConnected()
 {
     switch (state_) {
     case StateLoginConnecting:
-        SetState(StateLoginRequested);
-        SendLoginRequest();
+        if (Enter(StateLoginRequested))
+            SendLoginRequest();
         break;
     case StateChatPageConnecting:
-        SetState(StateChatPageRequested);
-        SendChatPageRequest();
+        if (Enter(StateChatPageRequested))
+            SendChatPageRequest();
         break;
     case StateValidateConnecting:
-        SetState(StateValidateRequested);
-        SendValidationRequest();
+        if (Enter(StateValidateRequested))
+            SendValidationRequest();
         break;
     case StateTempIdConnecting:
-        SetState(StateTempIdRequested);
-        SendTempIdRequest();
+        if (Enter(StateTempIdRequested))
+            SendTempIdRequest();
         break;
     case StateChatConnecting:
         SetState(StateChatGreeting);  // the server speaks first
@@ -126,8 +126,8 @@ void CChatSocket::HandleHttpLine(const std::string& line)
         if (semicolon == std::string::npos)
             return;
         session_.cookie = line.substr(from, semicolon - from);
-        SetState(StateCookieReceived);
-        Close(ReasonNormalEnd);
+        if (Enter(StateCookieReceived))
+            Close(ReasonNormalEnd);
         return;
     }
     case StateChatPageRequested:
@@ -135,8 +135,8 @@ void CChatSocket::HandleHttpLine(const std::string& line)
         const std::size_t http = line.find("HTTP");
         if (http == std::string::npos || line.find("OK", http + 4) == std::string::npos)
             return;
-        SetState(state_ == StateChatPageRequested ? StateChatPageReceived : StateValidateDone);
-        Close(ReasonNormalEnd);
+        if (Enter(state_ == StateChatPageRequested ? StateChatPageReceived : StateValidateDone))
+            Close(ReasonNormalEnd);
         return;
     }
     case StateTempIdRequested: {
@@ -149,8 +149,8 @@ void CChatSocket::HandleHttpLine(const std::string& line)
         if (quote == std::string::npos)
             return;
         session_.tempId = line.substr(from, quote - from);
-        SetState(StateTempIdReceived);
-        Close(ReasonNormalEnd);
+        if (Enter(StateTempIdReceived))
+            Close(ReasonNormalEnd);
         return;
     }
     default:
@@ -237,24 +237,28 @@ void CChatSocket::OnClosed(int reason)
     int error = ErrUnexpectedClose;
     switch (state_) {
     case StateCookieReceived:
-        SetState(StateChatPageConnecting);
-        session_.proxy.directHttp = 1;
-        ConnectWeb();
+        if (Enter(StateChatPageConnecting)) {
+            session_.proxy.directHttp = 1;
+            ConnectWeb();
+        }
         return;
     case StateChatPageReceived:
-        SetState(StateValidateConnecting);
-        session_.proxy.directHttp = 1;
-        ConnectWeb();
+        if (Enter(StateValidateConnecting)) {
+            session_.proxy.directHttp = 1;
+            ConnectWeb();
+        }
         return;
     case StateValidateDone:
-        SetState(StateTempIdConnecting);
-        session_.proxy.directHttp = 1;
-        ConnectWeb();
+        if (Enter(StateTempIdConnecting)) {
+            session_.proxy.directHttp = 1;
+            ConnectWeb();
+        }
         return;
     case StateTempIdReceived:
-        SetState(StateChatConnecting);
-        session_.proxy.directHttp = 0;
-        ConnectChat();
+        if (Enter(StateChatConnecting)) {
+            session_.proxy.directHttp = 0;
+            ConnectChat();
+        }
         return;
     case StateLoginRequested:
         error = ErrLoginRefused;
@@ -267,6 +271,10 @@ void CChatSocket::OnClosed(int reason)
         break;
     }
     // A failure seen at the end of an exchange: the error before state 0.
+    // The connection is closed already; while the error is told it refuses
+    // what would close it a second time (Disconnect, a send).
+    closing_ = true;
     listener_.OnConnectionError(error, connectionId_);
+    closing_ = false;
     SetState(StateIdle);
 }

@@ -121,6 +121,7 @@ private slots:
     void init();
     void writesTheExactFile();
     void writeThenReadGivesTheSameSettings();
+    void lineBreakInAValueStaysInItsEntry();
     void defaultFileIsConfigIniInTheCurrentDirectory();
     void userSectionsAreReadInFileOrderAndRenumbered();
     void connectionKeysInOtherCaseAreFound();
@@ -173,6 +174,26 @@ void ConfigFileTest::writeThenReadGivesTheSameSettings()
     QVERIFY(ConfigFile().ReadSettings(Path(path), back));
     QVERIFY(SameSettings(back, Sample()));
     QCOMPARE(back.profiles[0].password, std::string("secret"));
+}
+
+// A text pasted with its line breaks: written as it was, the rest of it would
+// be lines of their own, and a header among them would take every later entry
+// of the profile into a section the reader ignores.
+void ConfigFileTest::lineBreakInAValueStaysInItsEntry()
+{
+    const QString path = file("Config.ini");
+    ConnectionSettings settings = Sample();
+    settings.profiles[0].aliases[0].friendsMessage = "bonne\nnuit\r\n[Autre]\nLogin=x";
+    settings.chatServer = "chat.razovevo.fr\n";
+    QVERIFY(ConfigFile(kKey).WriteSettings(Path(path), settings));
+    ConnectionSettings back;
+    QVERIFY(ConfigFile(kKey).ReadSettings(Path(path), back));
+    ConnectionSettings expected = settings;
+    expected.profiles[0].aliases[0].friendsMessage = "bonne nuit\r [Autre] Login=x";
+    expected.chatServer = "chat.razovevo.fr ";
+    QVERIFY(SameSettings(back, expected));
+    // Every entry of the file is one line: 5 + 2 x (2 + 6 x 6) entries, 3 headers, 3 blank lines.
+    QCOMPARE(ReadBytes(path).count("\r\n"), 5 + 2 * (2 + 36) + 3 + 3);
 }
 
 void ConfigFileTest::defaultFileIsConfigIniInTheCurrentDirectory()

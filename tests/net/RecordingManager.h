@@ -200,15 +200,20 @@ inline bool LoginInMemory(CChatSessionManager& manager, FakeSocketFactory& facto
     if (!manager.Connect(params, id))
         return false;
     const char* answers[] = {kLoginAnswer, kOkAnswer, kOkAnswer, kTempIdAnswer};
+    // Stops where the connection has no socket (closed by a handler, say).
     for (const char* answer : answers) {
         if (!factory.current)
             return false;
         factory.current->CompleteConnect();
+        if (!factory.current)
+            return false;
         factory.current->Deliver(answer);
     }
     if (!factory.current)
         return false;
     factory.current->CompleteConnect();
+    if (!factory.current)
+        return false;
     factory.current->Deliver("100\tbienvenue\n");
     return manager.GetState(id) == StateConnected;
 }

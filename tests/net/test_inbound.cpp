@@ -85,6 +85,9 @@ private slots:
     void pingAnswersAfterEvent();
     void listRecordsBelongToReceiver();
     void handlerDisconnectingInsideDispatch();
+    void handlerDisconnectingAtEachLoginStep_data();
+    void handlerDisconnectingAtEachLoginStep();
+    void handlerOfACloseErrorCannotCloseAgain();
     void linesOutsideState15AreIgnored();
     void parseNumber_data();
     void parseNumber();
@@ -133,6 +136,10 @@ void TestInbound::codes_data()
     row("70 CR kept", "70\tk\t2\tToto\t0103bonjour\r", {"RoomMessage [key=k pseudo=Toto status=2] 1 3 bonjour\r"});
     row("70 short", "70\tk", {"RoomMessage [key=k] 0 0 "});
     row("70 styled text of 3", "70\tk\t0\tT\t011", {"RoomMessage [key=k pseudo=T] 1 1 "});
+    // Bytes that are not UTF-8 could convert to an LF or a NUL, which would
+    // break the text in two, or end it early, in the windows.
+    row("70 bytes converting to LF or NUL", "70\tk\t0\tTo\xc3\xc0to\t0101a\xc3\xca" "b",
+        {"RoomMessage [key=k pseudo=To?to] 1 1 a?b"});
     row("70 UTF-8 to Windows-1252", "70\tk\t0\tJos\xc3\xa9\t0101caf\xc3\xa9 \xe2\x82\xac",
         {"RoomMessage [key=k pseudo=Jos\xe9] 1 1 caf\xe9 \x80"});
     row("72 private message", "72\tk\t1\tTiti\t0205salut", {"PrivateMessage [key=k pseudo=Titi status=1] 72 2 5 salut"});
@@ -459,6 +466,85 @@ void TestInbound::handlerDisconnectingInsideDispatch()
     };
     Feed("70\tk\t0\tA\t0101one\n70\tk\t0\tB\t0101two\n");
     QCOMPARE(ToList(m->events), (QByteArrayList{"RoomMessage [key=k pseudo=A] 1 1 one", "State 15->0", "Error 0"}));
+
+    // Code 19 with another marker raises two events: the line ends with the
+    // connection closed by the first.
+    m = Connected();
+    QVERIFY(m);
+    m->onEvent = [&](const std::string& e) {
+        if (e.rfind("UnknownLine", 0) == 0)
+            m->Disconnect(1025);
+    };
+    Feed("19\t3\ta\n");
+    QCOMPARE(ToList(m->events), (QByteArrayList{"UnknownLine 19\t3\ta", "State 15->0", "Error 0"}));
+}
+
+// Disconnect called by the handler of the state change into each state:
+// the login goes no further (no request, no new socket), and nothing more is
+// raised after the error.
+void TestInbound::handlerDisconnectingAtEachLoginStep_data()
+{
+    QTest::addColumn<int>("state");
+    for (int s = StateLoginConnecting; s <= StateConnected; ++s)
+        QTest::newRow(qPrintable(QString::number(s))) << s;
+}
+
+void TestInbound::handlerDisconnectingAtEachLoginStep()
+{
+    QFETCH(int, state);
+    FakeSocketFactory factory;
+    FactoryScope scope(&factory);
+    RecordingManager m;
+    const int id = m.CreateConnection();
+    const std::string into = "State " + std::to_string(state - 1) + "->" + std::to_string(state);
+    m.onEvent = [&](const std::string& e) {
+        if (e == into)
+            QVERIFY(m.Disconnect(id));
+    };
+    LoginInMemory(m, factory, id);
+    QByteArrayList expected;
+    for (int s = StateLoginConnecting; s <= state; ++s)
+        expected << Q("State " + std::to_string(s - 1) + "->" + std::to_string(s));
+    expected << Q("State " + std::to_string(state) + "->0") << "Error 0";
+    QCOMPARE(ToList(m.events), expected);
+    QCOMPARE(m.GetState(id), int(StateIdle));
+    QVERIFY(factory.current == nullptr);  // no socket left open
+}
+
+// An error found at the end of an exchange is told before the return to
+// state 0. The connection is closed already: a command or a Disconnect from
+// that error's handler is refused, and nothing fails a second time.
+void TestInbound::handlerOfACloseErrorCannotCloseAgain()
+{
+    auto m = Connected();
+    QVERIFY(m);
+    int refused = 0;
+    m->onEvent = [&](const std::string& e) {
+        if (e.rfind("Error", 0) == 0) {
+            refused += !m->SendRoomMessage(1, 1, "encore", 1025);
+            refused += !m->Disconnect(1025);
+        }
+    };
+    factory_->current->PeerClose();
+    QCOMPARE(ToList(m->events), (QByteArrayList{"Error 4", "State 15->0"}));
+    QCOMPARE(refused, 2);
+    QVERIFY(factory_->sends.empty());
+
+    // The same at the end of the login answer (error 5).
+    RecordingManager login;
+    const int id = login.CreateConnection();
+    QVERIFY(login.Connect(TestParams(), id));
+    factory_->current->CompleteConnect();
+    login.Clear();
+    factory_->sends.clear();
+    refused = 0;
+    login.onEvent = [&](const std::string& e) {
+        if (e.rfind("Error", 0) == 0)
+            refused += !login.Disconnect(id);
+    };
+    factory_->current->PeerClose();
+    QCOMPARE(ToList(login.events), (QByteArrayList{"Error 5", "State 2->0"}));
+    QCOMPARE(refused, 1);
 }
 
 void TestInbound::linesOutsideState15AreIgnored()
