@@ -8,6 +8,15 @@
 
 #include "SimHarness.h"
 
+// Whether this build (and so the service it starts) carries AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define VURO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VURO_SANITIZED 1
+#endif
+#endif
+
 namespace {
 const QByteArray kChatPath = "/Bin/VuroClub/Chat/chat.jsp";
 const QByteArray kValidatePath = "/Bin/VuroClub/Chat/valideChat.jsp";
@@ -766,6 +775,12 @@ void TestSim::loginWorksDuringAFloodOfIdleSockets() {
   }
   if (files.rlim_cur < rlim_t(webSockets + chatSockets + 100))
     QSKIP("this process may not open that many sockets");
+#ifdef VURO_SANITIZED
+  // The sanitizers' runtime opens descriptors of its own (a pipe to check that
+  // a pointer's memory may be read, its report files): a service out of them
+  // makes it report faults that are not there.
+  if (maxOpenFiles > 0) QSKIP("a sanitized service needs file descriptors of its own");
+#endif
   SimProcess sim;
   QVERIFY2(sim.start({"--no-bots", "--ping-interval", "0"}, maxOpenFiles), sim.startLine.constData());
   std::vector<std::unique_ptr<QTcpSocket>> flood;
