@@ -72,6 +72,64 @@ bool ProcessIsRunning(pid_t pid)
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// What the error of a step of a write in directory means to the user.
+AtomicFile::Failure Classify(int error, const std::string& directory)
+{
+    using Failure = AtomicFile::Failure;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Failure::DiskFull;
+    case EROFS:
+        return Failure::ReadOnlyFolder;
+    case EACCES:
+    case EPERM:
+        // A folder one may enter but not write is read-only to this user;
+        // one that cannot even be entered is simply out of reach.
+        return ::faccessat(AT_FDCWD, directory.c_str(), X_OK, AT_EACCESS) == 0
+                    && ::faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0
+                ? Failure::ReadOnlyFolder
+                : Failure::AccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+        return Failure::MissingFolder;
+    case EISDIR:
+        return Failure::IsFolder;
+    case ELOOP:
+        return Failure::BadLink;
+    default:
+        return Failure::Other;
+    }
+}
+
+// Keeps SIGPIPE (a reader gone from a pipe) from ending the program while
+// alive: the write fails with EPIPE instead, and the signal is taken back.
+class PipeSignalBlock {
+public:
+    PipeSignalBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~PipeSignalBlock()
+    {
+        sigset_t pending;
+        if (!sigismember(&m_old, SIGPIPE) && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            const timespec now{};
+            (void)::sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    PipeSignalBlock(const PipeSignalBlock&) = delete;
+    PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+private:
+    sigset_t m_pipe{};
+    sigset_t m_old{};
+};
+
 }  // namespace
 
 bool AtomicFile::ResolveLinks(const std::string& path, std::string& target)
@@ -128,12 +186,20 @@ bool AtomicFile::MayWrite(const std::string& fileName)
     return ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-bool AtomicFile::Write(const std::string& name, const std::string& data)
+bool AtomicFile::Write(const std::string& name, const std::string& data, Failure* failure)
 {
     static std::atomic<unsigned> counter{0};
+    Failure unused = Failure::None;
+    Failure& why = failure ? *failure : unused;
+    why = Failure::None;
+    auto fail = [&why](Failure reason) {
+        why = reason;
+        return false;
+    };
+
     std::string fileName;
     if (!ResolveLinks(name, fileName))
-        return false;
+        return fail(Failure::BadLink);
     std::string directory, base;
     Split(fileName, directory, base);
     RemoveStaleTemporaries(directory, base);
@@ -147,9 +213,17 @@ bool AtomicFile::Write(const std::string& name, const std::string& data)
     struct stat old {};
     const bool exists = ::stat(fileName.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
-        return false;
-    if (exists && !MayWrite(fileName))
-        return false;  // read-only, or another user's: not ours to replace
+        return fail(Classify(errno, directory));
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(Failure::IsFolder);
+    if (exists && !S_ISREG(old.st_mode))
+        return fail(Failure::NotAFile);  // as root the rename would replace a device
+    if (exists && !MayWrite(fileName)) {
+        // Read-only, or another user's: not ours to replace.
+        if (errno == EROFS)
+            return fail(Failure::ReadOnlyFolder);
+        return fail(old.st_uid == ::geteuid() ? Failure::ReadOnlyFile : Failure::AccessDenied);
+    }
 
     std::string tempName;
     int fd = -1;
@@ -157,22 +231,26 @@ bool AtomicFile::Write(const std::string& name, const std::string& data)
         tempName = fileName + kTempMarker + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return fail(Classify(errno, directory));
     }
     if (fd < 0)
-        return false;
+        return fail(Failure::Other);
 
-    if (exists && S_ISREG(old.st_mode)) {
+    if (exists) {
         (void)::fchown(fd, old.st_uid, old.st_gid);  // allowed to root only, unless unchanged
         (void)::fchmod(fd, old.st_mode & 07777);
     }
 
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempName.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
+    int error = 0;
+    if (!WriteAll(fd, data) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(tempName.c_str(), fileName.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(tempName.c_str());
-        return false;
+        return fail(Classify(error, directory));
     }
 
     // Make the rename itself durable; the new file is in place either way.
@@ -182,4 +260,20 @@ bool AtomicFile::Write(const std::string& name, const std::string& data)
         ::close(dirFd);
     }
     return true;
+}
+
+bool AtomicFile::WriteToDevice(const std::string& fileName, const std::string& data)
+{
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Checked on what was opened: a file put there meanwhile is not written.
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+    // Non-blocking only for the open: a reader that is slow is waited for.
+    const PipeSignalBlock block;
+    const int flags = ok ? ::fcntl(fd, F_GETFL) : -1;
+    ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && WriteAll(fd, data);
+    ok = ::close(fd) == 0 && ok;
+    return ok;
 }

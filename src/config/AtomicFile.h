@@ -10,6 +10,20 @@ public:
     // alone unless it is older than this (its number may have been reused).
     static constexpr int kStaleAfterSeconds = 60;
 
+    // Why a write failed, in the terms a user can act on.
+    enum class Failure {
+        None,
+        ReadOnlyFolder,  // the folder may not be written, or is on a read-only disk
+        ReadOnlyFile,    // the user's own file is read-only
+        AccessDenied,    // another user's file, or a folder that may not be entered
+        DiskFull,        // no room left, or the largest file allowed reached
+        IsFolder,        // a folder stands where the file should be
+        NotAFile,        // a device, a pipe or a socket stands there
+        MissingFolder,   // the folder the file goes in does not exist
+        BadLink,         // a loop of links, or a link that cannot be read
+        Other,           // a device error...
+    };
+
     // Replaces the contents of fileName with data. The data goes to a
     // temporary file "<name>.tmp-<pid>-<n>" beside the file, is flushed to
     // disk and renamed over it. Before that:
@@ -17,11 +31,19 @@ public:
     //    names is the one written, and the link stays;
     //  - temporary files that earlier saves of other processes left beside
     //    the file (or beside the link) are removed (RemoveStaleTemporaries);
-    //  - an existing file this user may not write is left alone (false).
+    //  - an existing file this user may not write is left alone (false);
+    //  - so is anything else than a file (a folder, a device, a pipe), which
+    //    a rename would replace.
     // The new file keeps the old one's permission bits, and its owner where
     // the user may set it. On any failure the file is as it was, the
-    // temporary file is removed, and the result is false.
-    static bool Write(const std::string& fileName, const std::string& data);
+    // temporary file is removed, and the result is false (and *failure says
+    // why, when given; None on success).
+    static bool Write(const std::string& fileName, const std::string& data, Failure* failure = nullptr);
+
+    // Writes data into an existing device or pipe (no file there to keep;
+    // Write refuses them with NotAFile). A pipe nobody reads gives false at
+    // once rather than waiting for a reader.
+    static bool WriteToDevice(const std::string& fileName, const std::string& data);
 
     // Follows symbolic links from path to the name of what they finally
     // name, which need not exist. False on a loop or an unreadable link.

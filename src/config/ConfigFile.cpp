@@ -93,7 +93,8 @@ void ConfigFile::ReadProfile(const Section& section, UserProfile& profile) const
     }
 }
 
-bool ConfigFile::WriteSettings(const std::string& fileName, const ConnectionSettings& settings)
+bool ConfigFile::WriteSettings(const std::string& fileName, const ConnectionSettings& settings,
+                               AtomicFile::Failure* failure)
 {
     Clear();
     SetString(kConnection, "IpProxy", settings.proxyHost);
@@ -117,5 +118,5 @@ bool ConfigFile::WriteSettings(const std::string& fileName, const ConnectionSett
             SetBool(section, AliasKey(i, "Invisible"), alias.invisible);
         }
     }
-    return Save(fileName);
+    return Save(fileName, failure);
 }

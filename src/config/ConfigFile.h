@@ -28,9 +28,10 @@ public:
     bool ReadSettings(const std::string& fileName, ConnectionSettings& out);
     // Rewrites the whole file from settings: section "Connection", then one
     // section "User0", "User1", ... per profile with all six alias groups.
-    // Returns the result of Save (false: the old file is left as it was);
-    // callers may ignore it.
-    bool WriteSettings(const std::string& fileName, const ConnectionSettings& settings);
+    // Returns the result of Save (false: the old file is left as it was, and
+    // *failure says why when given); callers may ignore it.
+    bool WriteSettings(const std::string& fileName, const ConnectionSettings& settings,
+                       AtomicFile::Failure* failure = nullptr);
 
 private:
     CMachineKey MachineKey() const;

@@ -3,6 +3,7 @@
 #include "config/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +20,18 @@ char FoldAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Reads the whole file; false when it cannot be opened or read.
+// Reads the whole file; false when it cannot be opened or read, or is not a
+// file (a pipe would wait for a writer for ever, a device may never end).
 bool ReadWholeFile(const std::string& fileName, std::string& content)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     std::string data;
     char buffer[8192];
     for (;;) {
@@ -154,9 +161,9 @@ std::string IniFile::ToText() const
     return text;
 }
 
-bool IniFile::Save(const std::string& fileName) const
+bool IniFile::Save(const std::string& fileName, AtomicFile::Failure* failure) const
 {
-    return AtomicFile::Write(fileName, ToText());
+    return AtomicFile::Write(fileName, ToText(), failure);
 }
 
 void IniFile::Clear()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/AtomicFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,16 +30,17 @@ public:
 
     virtual ~IniFile() = default;
 
-    // Reads the file. When it cannot be opened returns false and leaves the
-    // model unchanged; otherwise replaces the model with the file's contents.
+    // Reads the file. When it cannot be opened or read, or is not a file (a
+    // folder, a pipe, a device), returns false and leaves the model
+    // unchanged; otherwise replaces the model with the file's contents.
     bool Load(const std::string& fileName);
     // Writes the whole model. The file is replaced atomically: the text goes
     // to a temporary file in the same directory, is flushed to disk and then
     // renamed over fileName (AtomicFile::Write: a link is written through,
     // a file this user may not write is left alone). On any failure fileName
     // is left as it was, the temporary file is removed and the result is
-    // false.
-    bool Save(const std::string& fileName) const;
+    // false, with *failure saying why when given.
+    bool Save(const std::string& fileName, AtomicFile::Failure* failure = nullptr) const;
     // The exact bytes Save writes.
     std::string ToText() const;
     void Clear();

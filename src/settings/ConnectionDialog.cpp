@@ -63,6 +63,31 @@ std::string EntryKey(int profile, int slot)
     return std::to_string(profile) + "/" + std::to_string(slot);
 }
 
+// Why Config.ini could not be written, as the message tells it.
+QString FailureText(AtomicFile::Failure failure)
+{
+    switch (failure) {
+    case AtomicFile::Failure::ReadOnlyFolder:
+        return QStringLiteral("dossier en lecture seule");
+    case AtomicFile::Failure::ReadOnlyFile:
+        return QStringLiteral("fichier en lecture seule");
+    case AtomicFile::Failure::AccessDenied:
+        return QStringLiteral("accès refusé");
+    case AtomicFile::Failure::DiskFull:
+        return QStringLiteral("disque plein");
+    case AtomicFile::Failure::IsFolder:
+        return QStringLiteral("Config.ini est un dossier");
+    case AtomicFile::Failure::NotAFile:
+        return QStringLiteral("Config.ini n'est pas un fichier");
+    case AtomicFile::Failure::MissingFolder:
+        return QStringLiteral("dossier introuvable");
+    case AtomicFile::Failure::BadLink:
+        return QStringLiteral("lien symbolique invalide");
+    default:
+        return QStringLiteral("erreur d'écriture");
+    }
+}
+
 bool ParseEntryKey(const std::string& key, int& profile, int& slot)
 {
     const std::size_t slash = key.find('/');
@@ -205,14 +230,14 @@ void CConnectionDialog::BuildControls()
     connect(findChild<QPushButton*>(QString::number(IDC_DELETE_ALL)), &QPushButton::clicked, this,
             &CConnectionDialog::DeleteAll);
     connect(ok, &QPushButton::clicked, this, [this] {
-        SaveAndClose();
-        accept();
+        if (SaveAndClose())
+            accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &CColorListBox::selChange, this, &CConnectionDialog::OnSelectAlias);
     connect(m_list, &CColorListBox::dblClk, this, [this](int) {
-        SaveAndClose();
-        accept();
+        if (SaveAndClose())
+            accept();
     });
 }
 
@@ -233,7 +258,11 @@ void CConnectionDialog::closeEvent(QCloseEvent* event)
 {
     if (!m_ending) {
         m_ending = true;
-        SaveAndClose();
+        if (!SaveAndClose()) {
+            m_ending = false;
+            event->ignore();
+            return;
+        }
     }
     QDialog::closeEvent(event);
 }
@@ -532,27 +561,52 @@ void CConnectionDialog::DeleteAll()
 
 // --- Closing ------------------------------------------------------------------------------------
 
-void CConnectionDialog::SaveAndClose()
+bool CConnectionDialog::SaveAndClose()
 {
     Apply();
-    auto& profiles = m_settings.profiles;
-    if (m_default >= int(profiles.size()))
-        m_default = profiles.empty() ? -1 : 0;
-    if (!profiles.empty() && m_default > 0) {
-        std::rotate(profiles.begin(), profiles.begin() + m_default, profiles.end());
-        m_current = m_current >= 0 ? (m_current - m_default + int(profiles.size())) % int(profiles.size()) : -1;
-        m_default = 0;
+    // Reordered in a copy: after a failed save the list stays as shown.
+    ConnectionSettings ordered = m_settings;
+    int current = m_current;
+    int defaultProfile = m_default;
+    int defaultAlias = m_defaultAlias;
+    auto& profiles = ordered.profiles;
+    if (defaultProfile >= int(profiles.size()))
+        defaultProfile = profiles.empty() ? -1 : 0;
+    if (!profiles.empty() && defaultProfile > 0) {
+        std::rotate(profiles.begin(), profiles.begin() + defaultProfile, profiles.end());
+        current = current >= 0 ? (current - defaultProfile + int(profiles.size())) % int(profiles.size()) : -1;
+        defaultProfile = 0;
     }
-    if (m_default == 0 && m_defaultAlias > 0 && m_defaultAlias < UserProfile::kAliasCount) {
-        std::swap(profiles.front().aliases[0], profiles.front().aliases[std::size_t(m_defaultAlias)]);
-        m_defaultAlias = 0;
+    if (defaultProfile == 0 && defaultAlias > 0 && defaultAlias < UserProfile::kAliasCount) {
+        std::swap(profiles.front().aliases[0], profiles.front().aliases[std::size_t(defaultAlias)]);
+        defaultAlias = 0;
     }
-    // A file that exists but could not be read may hold profiles: keep it.
-    if (!m_fileUnreadable)
-        m_configFile.WriteSettings(ConfigFile::kDefaultFileName, m_settings);
+    if (!WriteConfig(ordered))
+        return false;
+    m_settings = std::move(ordered);
+    m_current = current;
+    m_default = defaultProfile;
+    m_defaultAlias = defaultAlias;
     m_caller.htmlServer = m_settings.htmlServer;
     m_caller.chatServer = m_settings.chatServer;
     m_caller.useProxy = m_settings.useProxy;
     m_caller.proxyPort = m_settings.proxyPort;
     m_caller.proxyHost = m_settings.proxyHost;
+    return true;
+}
+
+bool CConnectionDialog::WriteConfig(const ConnectionSettings& settings)
+{
+    QString reason;
+    AtomicFile::Failure failure = AtomicFile::Failure::None;
+    // A file that exists but could not be read may hold profiles: keep it.
+    // (A folder or a pipe there is refused by the write, with its reason.)
+    if (m_fileUnreadable && QFileInfo(QString::fromLatin1(ConfigFile::kDefaultFileName)).isFile())
+        reason = QStringLiteral("Config.ini n'a pas pu être lu");
+    else if (!m_configFile.WriteSettings(ConfigFile::kDefaultFileName, settings, &failure))
+        reason = FailureText(failure);
+    if (reason.isEmpty())
+        return true;
+    framework::prompts().MessageBox(QStringLiteral("Impossible d'enregistrer Config.ini : %1").arg(reason));
+    return false;
 }

@@ -74,8 +74,10 @@ public:
     void OnSelectAlias();
     void DeleteAlias();
     void DeleteAll();
-    // Applies, puts the default alias first and rewrites Config.ini.
-    void SaveAndClose();
+    // Applies, puts the default alias first and rewrites Config.ini. When the
+    // file cannot be written it says why, leaves the dialog as it was (the
+    // user may try again or cancel) and returns false.
+    bool SaveAndClose();
 
     // The dialog's profiles, in list order.
     const ConnectionSettings& Settings() const { return m_settings; }
@@ -102,6 +104,8 @@ private:
     // The first filled alias slot whose pseudo is that one, as (profile, slot).
     bool FindAlias(const std::string& pseudo, int& profile, int& slot) const;
     static int FilledSlots(const UserProfile& profile);
+    // Writes settings to Config.ini, or says why it cannot.
+    bool WriteConfig(const ConnectionSettings& settings);
     static void PickRandomServer(QComboBox* box);
     void BuildControls();
 
@@ -112,7 +116,7 @@ private:
     int m_currentAlias = 0;
     int m_default = -1;
     int m_defaultAlias = 0;
-    // The file exists but could not be read: it is never overwritten.
+    // The file existed but could not be read: it is not overwritten.
     bool m_fileUnreadable = false;
     bool m_ending = false;
 

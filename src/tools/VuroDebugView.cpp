@@ -1,6 +1,7 @@
 #include "tools/VuroDebugView.h"
 
 #include "chat/ChatRichEdit.h"
+#include "config/AtomicFile.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
 #include "tools/VuroDebugDoc.h"
@@ -174,13 +175,8 @@ void CVuroDebugView::OnSave()
     const QString name = framework::prompts().GetSaveFileName(QStringLiteral("VuroSave.txt"), kFileFilter);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        framework::prompts().MessageBox(FileError());
-        return;
-    }
     // Lines end with CR LF, as a text file written on Windows does.
-    std::string text = framework::ToCp1252(m_log->toPlainText());
+    const std::string text = framework::ToCp1252(m_log->toPlainText());
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     for (char c : text) {
@@ -188,7 +184,13 @@ void CVuroDebugView::OnSave()
             out += '\r';
         out += c;
     }
-    if (file.write(out.data(), qint64(out.size())) != qint64(out.size()) || !file.flush())
+    // Written aside and renamed over: a file saved before stays whole until
+    // the new one is on disk. A device or a pipe keeps nothing to lose, and
+    // takes the text as it comes.
+    const std::string fileName = QFile::encodeName(name).toStdString();
+    AtomicFile::Failure failure = AtomicFile::Failure::None;
+    if (!AtomicFile::Write(fileName, out, &failure)
+        && !(failure == AtomicFile::Failure::NotAFile && AtomicFile::WriteToDevice(fileName, out)))
         framework::prompts().MessageBox(FileError());
 }
 

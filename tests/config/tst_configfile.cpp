@@ -1,43 +1,26 @@
 // The configuration reader and writer (ConfigFile) on Config.ini.
 #include <QtTest>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "FileHelpers.h"
 #include "config/ConfigFile.h"
 
+Q_DECLARE_METATYPE(AtomicFile::Failure)
+
 namespace {
 
 const CMachineKey kKey(0x12345678);
-
-// Lowers the largest file this process may write, with SIGXFSZ ignored, so
-// that a write past the limit fails with EFBIG (even as root); restores both.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-    bool m_ok = false;
-};
 
 ConnectionSettings Sample()
 {
@@ -113,6 +96,30 @@ bool SameSettings(const ConnectionSettings& a, const ConnectionSettings& b)
     return true;
 }
 
+// A distinct configuration per tag and round, of a size of its own.
+ConnectionSettings Version(char tag, int round)
+{
+    ConnectionSettings s;
+    const std::string id = std::string(1, tag) + std::to_string(round);
+    s.htmlServer = "www" + id + ".razovevo.fr";
+    s.chatServer = "chat" + id + ".razovevo.fr";
+    s.useProxy = tag == 'a';
+    s.proxyPort = static_cast<std::uint16_t>(round);
+    s.proxyHost = "proxy-" + id;
+    const int profiles = tag == 'a' ? 3 : 1 + round % 2;
+    for (int p = 0; p < profiles; ++p) {
+        UserProfile profile;
+        profile.login = "login-" + id + "-" + std::to_string(p);
+        profile.password = std::string(static_cast<std::size_t>(1 + (round + p) % 40), tag);
+        for (int i = 0; i < UserProfile::kAliasCount; ++i)
+            profile.aliases[static_cast<std::size_t>(i)] =
+                AliasEntry{"Pseudo" + id + "_" + std::to_string(i), 18 + i, i % 3 - 1,
+                           std::string(static_cast<std::size_t>(10 * i + round % 7), 'v'), "Coucou " + id, i % 2 == 0};
+        s.profiles.push_back(profile);
+    }
+    return s;
+}
+
 } // namespace
 
 class ConfigFileTest : public QObject {
@@ -134,6 +141,9 @@ private slots:
     void missingFileGivesNoProfilesAndKeepsFields();
     void passwordFromAnotherMachineIsLost();
     void writeFailingHalfwayLeavesTheOldFile();
+    void writeFailuresSayWhyAndKeepTheFile_data();
+    void writeFailuresSayWhyAndKeepTheFile();
+    void killedWritesLeaveTheOldOrTheNewFile();
 
 private:
     QString file(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -363,18 +373,223 @@ void ConfigFileTest::writeFailingHalfwayLeavesTheOldFile()
     QVERIFY(full.size() > 400);
 
     bool written = true;
+    AtomicFile::Failure failure = AtomicFile::Failure::None;
     {
         FileSizeLimit limit(200); // the new text stops after 200 bytes
         QVERIFY(limit.ok());
-        written = ConfigFile(kKey).WriteSettings(Path(path), Sample());
+        written = ConfigFile(kKey).WriteSettings(Path(path), Sample(), &failure);
     }
     QVERIFY(!written);
+    QCOMPARE(failure, AtomicFile::Failure::DiskFull);
     QCOMPARE(ReadBytes(path), old);
     QCOMPARE(FilesIn(m_dir->path()), QStringList{"Config.ini"});
 
     // With room again the same write goes through.
     QVERIFY(ConfigFile(kKey).WriteSettings(Path(path), Sample()));
     QCOMPARE(ReadBytes(path), full);
+}
+
+void ConfigFileTest::writeFailuresSayWhyAndKeepTheFile_data()
+{
+    using F = AtomicFile::Failure;
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<F>("failure");
+    QTest::newRow("read-only folder") << "read-only folder" << F::ReadOnlyFolder;
+    QTest::newRow("own read-only file") << "read-only file" << F::ReadOnlyFile;
+    QTest::newRow("another user's file") << "another's file" << F::AccessDenied;
+    QTest::newRow("folder that may not be entered") << "closed folder" << F::AccessDenied;
+    QTest::newRow("Config.ini is a folder") << "folder" << F::IsFolder;
+    QTest::newRow("link to a pipe") << "pipe" << F::NotAFile;
+    QTest::newRow("dangling link into a missing folder") << "dangling link" << F::MissingFolder;
+    QTest::newRow("missing folder") << "missing folder" << F::MissingFolder;
+    QTest::newRow("link to itself") << "loop" << F::BadLink;
+}
+
+// Each write that cannot be done says why and leaves every file as it was.
+// (A full disk: writeFailingHalfwayLeavesTheOldFile.)
+void ConfigFileTest::writeFailuresSayWhyAndKeepTheFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(AtomicFile::Failure, failure);
+    const bool root = ::geteuid() == 0;
+    if (setup == "another's file" && !root)
+        QSKIP("a file of another user needs root to set up");
+    const std::string top = Path(m_dir->path());
+    const std::string folder = top + "/folder";
+    std::string path = folder + "/Config.ini";
+    const QString qFolder = QString::fromStdString(folder);
+    const QString qPath = QString::fromStdString(path);
+    QCOMPARE(::chmod(top.c_str(), 0755), 0);  // the unprivileged user may enter
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    // What the user owns is the unprivileged user's when the test is root.
+    auto own = [&](const std::string& name) {
+        QCOMPARE(root ? ::lchown(name.c_str(), kUnprivileged, kUnprivileged) : 0, 0);
+    };
+    own(folder);
+    auto restore = qScopeGuard([&] { ::chmod(folder.c_str(), 0755); });
+
+    const QByteArray old = Crlf("[Connection]\nServeurHTML=old\n\n[User0]\nLogin=keep me\n\n");
+    bool unprivileged = true;
+    if (setup == "read-only folder") {
+        QVERIFY(WriteBytes(qPath, old));
+        own(path);
+        QCOMPARE(::chmod(folder.c_str(), 0555), 0);
+    } else if (setup == "read-only file") {
+        QVERIFY(WriteBytes(qPath, old));
+        own(path);
+        QCOMPARE(::chmod(path.c_str(), 0444), 0);
+    } else if (setup == "another's file") {
+        QVERIFY(WriteBytes(qPath, old));
+        QCOMPARE(::chown(path.c_str(), 0, 0), 0);
+        QCOMPARE(::chmod(folder.c_str(), 0777), 0);
+    } else if (setup == "closed folder") {
+        QVERIFY(WriteBytes(qPath, old));
+        own(path);
+        QCOMPARE(::chmod(folder.c_str(), 0600), 0);  // may be listed, not entered
+    } else {
+        unprivileged = false;
+        if (setup == "folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0755), 0);
+            QVERIFY(WriteBytes(qPath + "/inside", "keep"));
+        } else if (setup == "dangling link") {
+            QCOMPARE(::symlink("missing/Config.ini", path.c_str()), 0);
+        } else if (setup == "missing folder") {
+            path = folder + "/missing/Config.ini";
+        } else if (setup == "pipe") {
+            QCOMPARE(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+            QCOMPARE(::symlink("pipe", path.c_str()), 0);
+        } else {
+            QCOMPARE(::symlink("Config.ini", path.c_str()), 0);
+        }
+    }
+    const QStringList before = FilesIn(qFolder);
+
+    // The child's result: 100 for written, else the failure.
+    auto write = [&] {
+        AtomicFile::Failure why = AtomicFile::Failure::None;
+        return ConfigFile(kKey).WriteSettings(path, Sample(), &why) ? 100 : int(why);
+    };
+    const int result = unprivileged ? AsUnprivilegedUser(write) : write();
+    QVERIFY2(result >= 0, "could not switch to an unprivileged user");
+    QCOMPARE(AtomicFile::Failure(result), failure);
+
+    QCOMPARE(::chmod(folder.c_str(), 0755), 0);
+    QCOMPARE(FilesIn(qFolder), before);
+    struct stat info {};
+    if (setup == "folder")
+        QCOMPARE(ReadBytes(qPath + "/inside"), QByteArray("keep"));
+    else if (setup == "pipe")
+        QVERIFY(::lstat((folder + "/pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    else if (before.contains("Config.ini") && !QFileInfo(qPath).isSymLink())
+        QCOMPARE(ReadBytes(qPath), old);
+}
+
+// A process saving Config.ini over and over is killed at a random moment, a
+// thousand times. After each kill the file holds the settings it held
+// before, or one of the two being written, whole: it is lost when it is gone
+// or holds no profile, partial when it holds anything else. The temporary
+// file a killed save leaves is removed by the next save that gets that far.
+void ConfigFileTest::killedWritesLeaveTheOldOrTheNewFile()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kKills = 1000;
+    const std::string name = Path(file("Config.ini"));
+    ConnectionSettings current = Version('o', 0);
+
+    // The kills fall within the first two saves of each process.
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(ConfigFile(kKey).WriteSettings(name, current));
+    const auto saveTime = (Clock::now() - start) / 10;
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> delay(0, 2 * std::chrono::nanoseconds(saveTime).count());
+
+    int lost = 0;
+    int partial = 0;
+    int kept = 0;
+    int replaced = 0;
+    int duringWrite = 0;
+    int reusedPids = 0;  // a process number seen again may find its own leftover
+    QString firstFault;
+    std::set<pid_t> children;
+    start = Clock::now();
+    for (int round = 1; round <= kKills; ++round) {
+        const ConnectionSettings versions[2] = {Version('a', round), Version('b', round)};
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            const char go = 'g';
+            if (::write(ready[1], &go, 1) != 1)
+                ::_exit(2);
+            for (unsigned n = 0;; ++n)
+                if (!ConfigFile(kKey).WriteSettings(name, versions[n % 2]))
+                    ::_exit(1);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        const bool started = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(started);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the saving process stopped by itself");
+
+        ConnectionSettings found;
+        const bool read = ConfigFile(kKey).ReadSettings(name, found);
+        const char* fault = nullptr;
+        if (!read || found.profiles.empty()) {
+            ++lost;
+            fault = "lost";
+        } else if (SameSettings(found, versions[0]) || SameSettings(found, versions[1])) {
+            ++replaced;
+            current = found;
+        } else if (SameSettings(found, current)) {
+            ++kept;
+        } else {
+            ++partial;
+            fault = "partial";
+        }
+        if (fault) {
+            if (firstFault.isEmpty())
+                firstFault = QStringLiteral("kill %1: Config.ini %2").arg(round).arg(QLatin1String(fault));
+            QVERIFY(ConfigFile(kKey).WriteSettings(name, current));  // the next kill starts from a known file
+        }
+
+        if (!children.insert(child).second)
+            ++reusedPids;
+        int temporaries = 0;
+        for (const QString& entry : FilesIn(m_dir->path())) {
+            if (entry == "Config.ini")
+                continue;
+            const QStringList parts = entry.split('-');
+            QVERIFY2(entry.startsWith("Config.ini.tmp-") && parts.size() == 3 && children.count(parts[1].toInt()),
+                     qPrintable(entry));
+            ++temporaries;
+        }
+        // The save that follows a kill removes the leftover of the one before.
+        QVERIFY2(temporaries <= 1 + reusedPids, qPrintable(QStringLiteral("kill %1: %2 temporary files")
+                                                                 .arg(round).arg(temporaries)));
+        duringWrite += temporaries > 0 ? 1 : 0;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    qInfo("%d kills in %lld ms, a save %lld us (seed %u): %d lost, %d partial; %d kept the old file, "
+          "%d found a new one, %d fell during a write",
+          kKills, static_cast<long long>(elapsed.count()),
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()), seed,
+          lost, partial, kept, replaced, duringWrite);
+    QVERIFY2(lost == 0 && partial == 0, qPrintable(firstFault));
+    QVERIFY(ConfigFile(kKey).WriteSettings(name, current));
+    QCOMPARE(FilesIn(m_dir->path()), QStringList{"Config.ini"});
+    // Otherwise the kills missed one of the moments they are meant to hit.
+    QVERIFY(kept > 0);
+    QVERIFY(replaced > 0);
+    QVERIFY(duringWrite > 0);
 }
 
 QTEST_APPLESS_MAIN(ConfigFileTest)

@@ -1,7 +1,6 @@
 // The INI model (IniFile): parsing, look-ups, writing, safe saving.
 #include <QtTest>
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -29,28 +28,12 @@ Entries EntriesOf(const IniFile::Section& section)
     return out;
 }
 
-// The user the permission tests run as when the test itself runs as root.
-constexpr uid_t kUnprivileged = 65534;
-
-// Saves ini to path as a user without root's privileges: directly when the
-// test is not root, else in a child process switched to kUnprivileged.
-// 1 when Save succeeded, 0 when it failed, -1 when the switch failed.
+// Saves ini to path as a user without root's privileges (see
+// AsUnprivilegedUser). 1 when Save succeeded, 0 when it failed, -1 when the
+// switch failed.
 int SaveAsUnprivilegedUser(const IniFile& ini, const std::string& path)
 {
-    if (::geteuid() != 0)
-        return ini.Save(path) ? 1 : 0;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivileged) != 0 || ::setuid(kUnprivileged) != 0)
-            ::_exit(3);
-        ::_exit(ini.Save(path) ? 1 : 0);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return -1;
-    return WEXITSTATUS(status);
+    return AsUnprivilegedUser([&] { return ini.Save(path) ? 1 : 0; });
 }
 
 // A process number that belongs to no running process.
@@ -338,6 +321,12 @@ void IniFileTest::loadOfMissingFileLeavesTheModel()
     ini.SetString("Kept", "k", "v");
     QVERIFY(!ini.Load(Path(file("missing.ini"))));
     QVERIFY(!ini.Load(Path(m_dir->path()))); // a directory cannot be read
+    // Nor what is not a file: a device, even an empty one, or a pipe nobody
+    // writes (which would wait for ever).
+    QVERIFY(!ini.Load("/dev/null"));
+    const std::string pipe = Path(file("pipe.ini"));
+    QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+    QVERIFY(!ini.Load(pipe));
     std::string value;
     QVERIFY(ini.GetString("Kept", "k", value));
     QCOMPARE(value, std::string("v"));

@@ -5,6 +5,7 @@
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "config/ConfigFile.h"
+#include "config/FileHelpers.h"
 #include "controls/ColorListBox.h"
 #include "framework/Cp1252.h"
 #include "framework/ScriptedPrompts.h"
@@ -21,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using framework::FromCp1252;
 using framework::ScopedScriptedPrompts;
@@ -537,6 +540,169 @@ private slots:
         QCOMPARE(saved.profiles.size(), std::size_t(1));
         QCOMPARE(saved.profiles[0].login, std::string("y"));
         QCOMPARE(saved.proxyPort, std::uint16_t(99999999 & 0xFFFF));
+    }
+
+    // Where Config.ini cannot be written the dialog says why, keeps the file
+    // and what was typed, and stays open; then either the cause is gone and
+    // the same button saves, or Annuler (or Escape) closes without saving.
+    void failedSaveSaysWhyAndKeepsTheDialog_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("Config.ini is a folder, OK") << "folder" << "ok" << "Config.ini est un dossier" << "retry";
+        QTest::newRow("Config.ini is a pipe, OK, Annuler")
+            << "pipe" << "ok" << "Config.ini n'est pas un fichier" << "cancel";
+        QTest::newRow("Config.ini is a pipe, close box") << "pipe" << "close" << "Config.ini n'est pas un fichier"
+                                                         << "retry";
+        QTest::newRow("full disk, close box") << "full disk" << "close" << "disque plein" << "retry";
+        QTest::newRow("full disk, OK, Escape") << "full disk" << "ok" << "disque plein" << "escape";
+        QTest::newRow("dangling link into a missing folder, double click")
+            << "dangling link" << "double click" << "dossier introuvable" << "retry";
+        QTest::newRow("link to itself, double click, Annuler")
+            << "loop" << "double click" << "lien symbolique invalide" << "cancel";
+        QTest::newRow("read-only folder, OK") << "read-only folder" << "ok" << "dossier en lecture seule" << "retry";
+    }
+
+    void failedSaveSaysWhyAndKeepsTheDialog()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QFETCH(QString, then);
+        if (setup == QLatin1String("read-only folder") && ::geteuid() == 0)
+            QSKIP("root may write in any folder");
+        const QString name = QString::fromLatin1(ConfigFile::kDefaultFileName);
+        if (setup == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(name));
+            QVERIFY(WriteBytes(name + "/inside", "keep"));
+        } else if (setup == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo("Config.ini", 0600), 0);
+        } else if (setup == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(QStringLiteral("absent/Config.ini"), name));
+        } else if (setup == QLatin1String("loop")) {
+            QVERIFY(QFile::link(name, name));
+        } else {
+            WriteConfig({MakeProfile("a", {MakeAlias("A0")})});
+        }
+        // Read only when a file: a pipe would wait for a writer.
+        auto bytes = [&] { return QFileInfo(name).isFile() ? FileBytes() : QByteArray(); };
+        const QByteArray before = bytes();
+        const QStringList files = FilesIn(QStringLiteral("."));
+        auto restore = qScopeGuard([] { ::chmod(".", 0755); });
+        if (setup == QLatin1String("read-only folder"))
+            QCOMPARE(::chmod(".", 0555), 0);
+
+        ScopedScriptedPrompts prompts;
+        DialogRun r;
+        r.Fill(QStringLiteral("lea"), QStringLiteral("Léa"));
+        auto save = [&] {
+            if (how == QLatin1String("ok")) {
+                r.Click(D::IDC_OK);
+            } else if (how == QLatin1String("close")) {
+                r.dialog.close();
+            } else {
+                r.Click(D::IDC_APPLY);
+                CColorListBox* list = r.dialog.List();
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->ItemRect(0).center());
+            }
+        };
+        {
+            FileSizeLimit limit(setup == QLatin1String("full disk") ? 64 : RLIM_INFINITY);
+            QVERIFY(limit.ok());
+            save();
+        }
+        QCOMPARE(prompts->Messages(), QStringList{QStringLiteral("Impossible d'enregistrer Config.ini : ") + reason});
+        QVERIFY(r.dialog.isVisible());
+        QCOMPARE(r.Edit(D::IDC_LOGIN)->text(), QStringLiteral("lea"));
+        QCOMPARE(r.Edit(D::IDC_ALIAS)->text(), QStringLiteral("Léa"));
+        QCOMPARE(r.Edit(D::IDC_TOWN)->text(), QStringLiteral("Besançon"));
+        QCOMPARE(FilesIn(QStringLiteral(".")), files);
+        QCOMPARE(bytes(), before);
+        if (setup == QLatin1String("folder"))
+            QCOMPARE(ReadBytes(name + "/inside"), QByteArray("keep"));
+        if (setup == QLatin1String("pipe"))
+            QVERIFY(QFileInfo(name).isReadable() && !QFileInfo(name).isFile() && !QFileInfo(name).isDir());
+        prompts->shown.clear();
+
+        if (then != QLatin1String("retry")) {
+            if (then == QLatin1String("cancel"))
+                r.Click(D::IDC_CANCEL);
+            else
+                QTest::keyClick(r.Edit(D::IDC_TOWN), Qt::Key_Escape);
+            QVERIFY(prompts->shown.empty());
+            QVERIFY(!r.dialog.isVisible());
+            QCOMPARE(r.dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(FilesIn(QStringLiteral(".")), files);
+            QCOMPARE(bytes(), before);
+            return;
+        }
+
+        // The cause removed, the same button saves and closes.
+        if (setup == QLatin1String("folder"))
+            QVERIFY(QDir(name).removeRecursively());
+        else if (setup == QLatin1String("pipe"))
+            QVERIFY(QFile::remove(name));
+        else if (setup == QLatin1String("dangling link"))
+            QVERIFY(QDir().mkdir(QStringLiteral("absent")));
+        else if (setup == QLatin1String("read-only folder"))
+            QCOMPARE(::chmod(".", 0755), 0);
+        save();
+        QVERIFY(prompts->shown.empty());
+        QVERIFY(!r.dialog.isVisible());
+        const ConnectionSettings saved = ReadBack();
+        QVERIFY(std::any_of(saved.profiles.begin(), saved.profiles.end(), [](const UserProfile& profile) {
+            return profile.login == "lea" && profile.aliases[0].pseudo == Cp(QStringLiteral("Léa"));
+        }));
+        const bool hadProfiles = setup == QLatin1String("full disk") || setup == QLatin1String("read-only folder");
+        QCOMPARE(saved.profiles.size(), std::size_t(hadProfiles ? 2 : 1));
+        // A dangling link stays a link, and the file it names is made.
+        if (setup == QLatin1String("dangling link")) {
+            QVERIFY(QFileInfo(name).isSymLink());
+            QCOMPARE(FilesIn(QStringLiteral("absent")), QStringList{name});
+        }
+    }
+
+    // A save that failed leaves the list as the user arranged it: each entry
+    // still shows its own alias, the default stays marked, and the save that
+    // follows puts the default first as usual.
+    void failedSaveKeepsTheListAsShown()
+    {
+        WriteConfig({MakeProfile("a", {MakeAlias("A0"), MakeAlias("A1")}),
+                     MakeProfile("b", {MakeAlias("B0"), MakeAlias("B1", 0)})});
+        ScopedScriptedPrompts prompts;
+        DialogRun r;
+        QVERIFY(r.Select(QStringLiteral("B1")));
+        r.Click(D::IDC_MAKE_DEFAULT);
+        const QStringList shown{"A0", "A1", "B0", "B1 (Défaut)"};
+        QCOMPARE(r.ListTexts(), shown);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.ok());
+            r.Click(D::IDC_OK);
+        }
+        QCOMPARE(prompts->Messages(), QStringList{"Impossible d'enregistrer Config.ini : disque plein"});
+        QVERIFY(r.dialog.isVisible());
+        QCOMPARE(r.ListTexts(), shown);
+        for (const auto& [entry, login, alias] : {std::tuple{"A1", "a", "A1"}, std::tuple{"B0", "b", "B0"},
+                                                  std::tuple{"B1 (Défaut)", "b", "B1"}, std::tuple{"A0", "a", "A0"}}) {
+            QVERIFY(r.Select(QString::fromUtf8(entry)));
+            QCOMPARE(r.Edit(D::IDC_LOGIN)->text(), QString::fromLatin1(login));
+            QCOMPARE(r.Edit(D::IDC_ALIAS)->text(), QString::fromLatin1(alias));
+        }
+
+        r.Click(D::IDC_OK);
+        QCOMPARE(prompts->Messages().size(), 1);
+        QVERIFY(!r.dialog.isVisible());
+        const ConnectionSettings saved = ReadBack();
+        QCOMPARE(saved.profiles.size(), std::size_t(2));
+        QCOMPARE(saved.profiles[0].login, std::string("b"));
+        QCOMPARE(saved.profiles[0].aliases[0].pseudo, std::string("B1"));
+        QCOMPARE(saved.profiles[0].aliases[1].pseudo, std::string("B0"));
+        QCOMPARE(saved.profiles[1].login, std::string("a"));
+        QCOMPARE(saved.profiles[1].aliases[0].pseudo, std::string("A0"));
+        QCOMPARE(saved.profiles[1].aliases[1].pseudo, std::string("A1"));
     }
 
     // The main window's command: what the dialog collected is who the next

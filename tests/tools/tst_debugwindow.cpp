@@ -6,6 +6,7 @@
 #include "app/VuroClient3App.h"
 #include "chat/ChatRichEdit.h"
 #include "chat/ChildFrame.h"
+#include "config/FileHelpers.h"
 #include "framework/DocTemplate.h"
 #include "framework/MdiChildFrame.h"
 #include "framework/ScriptedPrompts.h"
@@ -25,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using framework::ScopedScriptedPrompts;
 using V = CVuroDebugView;
@@ -350,6 +355,64 @@ private slots:
         Click(V::IDC_SAVE);
         QCOMPARE(prompts->Messages(), QStringList{"Enable to write file !"});
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("absent"))));
+    }
+
+    // A save that cannot be finished (the disk is full) leaves the file saved
+    // before as it was, and nothing beside it; with room again it goes through.
+    void failedSaveKeepsTheOldFile()
+    {
+        QVERIFY(Open());
+        for (int i = 0; i < 20; ++i)
+            m_frame->OnDataReceived("90\tFrance\tune ligne assez longue\r\n");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sauvegarde")));
+        const QString folder = m_dir.filePath(QStringLiteral("sauvegarde"));
+        const QString name = folder + QStringLiteral("/journal.txt");
+        QVERIFY(WriteBytes(name, "ancien journal\r\n"));
+        ScopedScriptedPrompts prompts;
+        prompts->fileAnswers = {name};
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(limit.ok());
+            Click(V::IDC_SAVE);
+        }
+        QCOMPARE(prompts->Messages(), QStringList{"Enable to write file !"});
+        QCOMPARE(ReadBytes(name), QByteArray("ancien journal\r\n"));
+        QCOMPARE(FilesIn(folder), QStringList{"journal.txt"});
+
+        prompts->fileAnswers = {name};
+        Click(V::IDC_SAVE);
+        QCOMPARE(prompts->Messages().size(), 1);
+        QCOMPARE(ReadBytes(name), QByteArray("90.France.une ligne assez longue.\r\n\r\n").repeated(20));
+        QCOMPARE(FilesIn(folder), QStringList{"journal.txt"});
+    }
+
+    // A pipe takes the log as it comes and stays a pipe; one that nobody
+    // reads gives the message at once rather than a window waiting for ever.
+    void saveIntoAPipe()
+    {
+        QVERIFY(Open());
+        m_frame->OnDataReceived("90\tFrance\r\n");
+        const QString name = m_dir.filePath(QStringLiteral("tube"));
+        const QByteArray path = QFile::encodeName(name);
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        auto remove = qScopeGuard([&] { QFile::remove(name); });
+        ScopedScriptedPrompts prompts;
+        prompts->fileAnswers = {name};
+        Click(V::IDC_SAVE);
+        QCOMPARE(prompts->Messages(), QStringList{"Enable to write file !"});
+
+        const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        auto closeReader = qScopeGuard([&] { ::close(reader); });
+        prompts->fileAnswers = {name};
+        Click(V::IDC_SAVE);
+        QCOMPARE(prompts->Messages().size(), 1);
+        QByteArray received(4096, '\0');
+        const ssize_t n = ::read(reader, received.data(), std::size_t(received.size()));
+        QCOMPARE(received.left(int(std::max<ssize_t>(n, 0))), QByteArray("90.France.\r\n\r\n"));
+        struct stat info {};
+        QVERIFY(::lstat(path.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+        QVERIFY(FilesIn(m_dir.path()).filter(QStringLiteral("tube")) == QStringList{"tube"});
     }
 
     void theLogGrowsWithTheWindow()
