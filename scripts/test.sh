@@ -20,7 +20,7 @@ CHECKED=${CHECKED_BUILD_DIR:-build-checked}
 ROOT=$(pwd)
 if [ ! -f "$CHECKED/build.ninja" ]; then
   cmake -S . -B "$CHECKED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVURO_FUZZ=ON
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVURO_FUZZ=ON -DVURO_BENCH=OFF
 fi
 cmake --build "$CHECKED"
 
