@@ -3,14 +3,23 @@
 // (line cutting, dispatch, main window, document, view), offscreen:
 //   members  one member list (code 85 -1) of N members
 //   joins    N arrivals (code 85 0) after a list of 200
+//   updates  N changed records (code 85 0) of the members of a list of 5000
 //   rooms    one room list (code 90) of N rooms
 //   search   one search result (code 56) of N people
 //   pv       N private messages (code 72) from N different senders at once
+//   nicks    one nickname directory line (code 330) of N entries
 // Each kind runs once at the size of a normal evening (the baseline of the
 // run) and once flooded; every run is a fresh process, so its memory figures
 // are its own. Prints min and median of the runs: seconds to take the burst
-// in (until the event loop is idle again), RSS before and after, and what
-// the window kept.
+// in (until the event loop is idle again) as processor time of the process
+// (the figure to compare on a shared machine) and as elapsed time; RSS
+// before the burst is made, right after it was taken in (the burst's text
+// included), and once the bench's copies of the text are freed and freed
+// memory went back to the system (what the client keeps of the burst); and
+// how many entries the window kept.
+//
+// A run that takes longer than VURO_BENCH_LIMIT seconds (default 900) is
+// stopped and reported as such.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/flood_gui_bench [runs] [kind...]
 #include "MemoryConnection.h"
@@ -30,11 +39,14 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <malloc.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +94,19 @@ std::string Joins(int first, int n)
     return lines;
 }
 
+// Each of the first n members of MemberList(list) again, with another age,
+// sex and status.
+std::string Updates(int n, int list)
+{
+    std::string lines;
+    for (int i = 0; i < n; ++i) {
+        const int k = i % list;
+        lines += "85\t0\tk" + std::to_string(k) + "\t" + std::to_string(i % 3) + "\t" + Pseudo(k, list) + "\t0\t" +
+                 std::to_string(20 + i % 40) + "\t" + std::to_string(i % 3 - 1) + "\tLyon\n";
+    }
+    return lines;
+}
+
 std::string RoomList(int n)
 {
     std::string line = "90";
@@ -107,11 +132,28 @@ std::string PrivateMessages(int n)
     return lines;
 }
 
+std::string Nicknames(int n)
+{
+    std::string line = "330\t1";
+    for (int i = 0; i < n; ++i)
+        line += "\t" + Pseudo(i, n) + ":<" + std::to_string((static_cast<long long>(i) * 104729) % 1000003) + "@x>";
+    return line + "\n";
+}
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct Result {
+    double cpu = 0;
     double seconds = 0;
     long rssBefore = 0;
     long rssAfter = 0;
-    long kept = 0;
+    long rssKept = 0;
+    long entries = 0; // what the window or the directory holds after it
 };
 
 template <class T>
@@ -134,15 +176,27 @@ Result RunOnce(int argc, char* argv[], const std::string& kind, int n)
     frame->CreateWindow(frame->templates.connectedUsers, CChatFrame::kConnectedUsersWindow, {});
     frame->CreateWindow(frame->templates.roomDirectory, CChatFrame::kRoomDirectoryWindow, {});
     MemoryFactory sockets;
-    if (!ConnectInMemory(*frame->GetSessionManager(), sockets))
+    const CChatSocket* connection = ConnectInMemory(*frame->GetSessionManager(), sockets);
+    if (!connection)
         return result;
     auto* room = Window<CVuroSalonDoc>(*frame, frame->templates.room, kRoom);
+    // What comes before the burst.
+    if (kind == "joins")
+        Deliver(sockets, MemberList(200));
+    else if (kind == "updates")
+        Deliver(sockets, MemberList(5000));
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    result.rssBefore = RssKiB();
     std::string burst;
     if (kind == "members") {
         burst = MemberList(n);
     } else if (kind == "joins") {
-        Deliver(sockets, MemberList(200));
         burst = Joins(200, n);
+    } else if (kind == "updates") {
+        burst = Updates(n, 5000);
+    } else if (kind == "nicks") {
+        burst = Nicknames(n);
     } else if (kind == "rooms") {
         burst = RoomList(n);
     } else if (kind == "search") {
@@ -150,31 +204,38 @@ Result RunOnce(int argc, char* argv[], const std::string& kind, int n)
     } else {
         burst = PrivateMessages(n);
     }
-    QCoreApplication::processEvents();
-    result.rssBefore = RssKiB();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = CpuSeconds();
     Deliver(sockets, burst);
     QCoreApplication::processEvents();
+    result.cpu = CpuSeconds() - cpuStart;
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.rssAfter = RssKiB();
-    if (kind == "members" || kind == "joins") {
-        result.kept = room ? long(room->Members().size()) : -1;
+    // The bench's own copies of the burst go before the client's share is read.
+    std::string().swap(burst);
+    std::string().swap(sockets.current->pending);
+    malloc_trim(0);
+    result.rssKept = RssKiB();
+    if (kind == "members" || kind == "joins" || kind == "updates") {
+        result.entries = room ? long(room->Members().size()) : -1;
     } else if (kind == "rooms") {
         auto* rooms = Window<CVuroSalonsDoc>(*frame, frame->templates.roomDirectory, CChatFrame::kRoomDirectoryWindow);
-        result.kept = rooms ? long(rooms->Rooms().size()) : -1;
+        result.entries = rooms ? long(rooms->Rooms().size()) : -1;
     } else if (kind == "search") {
         auto* users = Window<CVuroConnectesDoc>(*frame, frame->templates.connectedUsers,
                                                 CChatFrame::kConnectedUsersWindow);
-        result.kept = users ? long(users->Users().size()) : -1;
+        result.entries = users ? long(users->Users().size()) : -1;
+    } else if (kind == "nicks") {
+        result.entries = long(connection->GetDirectoryAddresses().size());
     } else {
-        result.kept = long(frame->templates.privateDialogue->Documents().size());
+        result.entries = long(frame->templates.privateDialogue->Documents().size());
     }
     return result;
 }
 
 // The same in a child process: its memory is the burst's alone.
-bool RunInChild(int argc, char* argv[], const std::string& kind, int n, Result& out)
+bool RunInChild(int argc, char* argv[], const std::string& kind, int n, unsigned limit, Result& out)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -184,6 +245,7 @@ bool RunInChild(int argc, char* argv[], const std::string& kind, int n, Result& 
         return false;
     if (child == 0) {
         close(pipeFds[0]);
+        alarm(limit);
         const Result result = RunOnce(argc, argv, kind, n);
         const ssize_t written = write(pipeFds[1], &result, sizeof result);
         _exit(written == sizeof result ? 0 : 1);
@@ -203,26 +265,33 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void Measure(int argc, char* argv[], const std::string& kind, const char* label, int n, int runs)
+void Measure(int argc, char* argv[], const std::string& kind, const char* label, int n, int runs, unsigned limit)
 {
+    std::vector<double> cpu;
     std::vector<double> seconds;
     std::vector<double> before;
     std::vector<double> after;
-    long kept = -1;
+    std::vector<double> kept;
+    long entries = -1;
     for (int run = 0; run < runs; ++run) {
         Result result;
-        if (!RunInChild(argc, argv, kind, n, result)) {
-            std::printf("%-8s %-8s %7d  run %d failed\n", kind.c_str(), label, n, run);
+        if (!RunInChild(argc, argv, kind, n, limit, result)) {
+            std::printf("%-8s %-8s %7d  run %d failed or took more than %u s\n", kind.c_str(), label, n, run, limit);
+            std::fflush(stdout);
             return;
         }
+        cpu.push_back(result.cpu);
         seconds.push_back(result.seconds);
         before.push_back(result.rssBefore / 1024.0);
         after.push_back(result.rssAfter / 1024.0);
-        kept = result.kept;
+        kept.push_back(result.rssKept / 1024.0);
+        entries = result.entries;
     }
-    std::printf("%-8s %-8s %7d  %8.3f s min %8.3f s median  RSS %6.1f -> %6.1f MiB (median)  kept %ld\n",
-                kind.c_str(), label, n, *std::min_element(seconds.begin(), seconds.end()), Median(seconds),
-                Median(before), Median(after), kept);
+    std::printf("%-8s %-8s %7d  cpu %8.3f s min %8.3f s median  elapsed %8.3f s min %8.3f s median  "
+                "RSS %6.1f -> %6.1f MiB, %6.1f MiB kept (median)  entries %ld\n",
+                kind.c_str(), label, n, *std::min_element(cpu.begin(), cpu.end()), Median(cpu),
+                *std::min_element(seconds.begin(), seconds.end()), Median(seconds), Median(before), Median(after),
+                Median(kept), entries);
     std::fflush(stdout);
 }
 
@@ -231,22 +300,24 @@ void Measure(int argc, char* argv[], const std::string& kind, const char* label,
 int main(int argc, char* argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const char* limitText = std::getenv("VURO_BENCH_LIMIT");
+    const unsigned limit = limitText ? unsigned(std::max(1, std::atoi(limitText))) : 900;
     struct Kind {
         const char* name;
         int normal;
         int flood;
     };
     const Kind kinds[] = {
-        {"members", 200, 100000}, {"joins", 200, 20000}, {"rooms", 200, 50000},
-        {"search", 200, 50000},   {"pv", 5, 1000},
+        {"members", 200, 100000}, {"joins", 200, 20000}, {"updates", 200, 20000}, {"rooms", 200, 50000},
+        {"search", 200, 50000},   {"pv", 5, 1000},       {"nicks", 200, 100000},
     };
     std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     std::printf("%d runs each, every run in a fresh process\n", runs);
     for (const Kind& kind : kinds) {
         if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), kind.name) == chosen.end())
             continue;
-        Measure(argc, argv, kind.name, "baseline", kind.normal, runs);
-        Measure(argc, argv, kind.name, "flood", kind.flood, runs);
+        Measure(argc, argv, kind.name, "baseline", kind.normal, runs, limit);
+        Measure(argc, argv, kind.name, "flood", kind.flood, runs, limit);
     }
     return 0;
 }
