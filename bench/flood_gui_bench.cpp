@@ -21,7 +21,8 @@
 // A run that takes longer than VURO_BENCH_LIMIT seconds (default 900) is
 // stopped and reported as such.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/flood_gui_bench [runs] [kind...]
+//   QT_QPA_PLATFORM=offscreen build/bench/flood_gui_bench [runs] [kind[=N]...]
+// (kind=N floods that kind with N instead of its usual size)
 #include "MemoryConnection.h"
 
 #include "app/SessionFrame.h"
@@ -311,13 +312,23 @@ int main(int argc, char* argv[])
         {"members", 200, 100000}, {"joins", 200, 20000}, {"updates", 200, 20000}, {"rooms", 200, 50000},
         {"search", 200, 50000},   {"pv", 5, 1000},       {"nicks", 200, 100000},
     };
-    std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+    const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     std::printf("%d runs each, every run in a fresh process\n", runs);
     for (const Kind& kind : kinds) {
-        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), kind.name) == chosen.end())
+        int flood = kind.flood;
+        bool wanted = chosen.empty();
+        for (const std::string& choice : chosen) {
+            const std::string name = choice.substr(0, choice.find('='));
+            if (name != kind.name)
+                continue;
+            wanted = true;
+            if (name.size() < choice.size())
+                flood = std::max(1, std::atoi(choice.c_str() + name.size() + 1));
+        }
+        if (!wanted)
             continue;
         Measure(argc, argv, kind.name, "baseline", kind.normal, runs, limit);
-        Measure(argc, argv, kind.name, "flood", kind.flood, runs, limit);
+        Measure(argc, argv, kind.name, "flood", flood, runs, limit);
     }
     return 0;
 }
