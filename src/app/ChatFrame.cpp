@@ -115,6 +115,17 @@ CVuroPVDoc* CChatFrame::FindDialogue(int connectionId, const std::string& partne
     return qobject_cast<CVuroPVDoc*>(FindDocument(templates.privateDialogue, connectionId, partnerKey, true));
 }
 
+int CChatFrame::DialoguesOpenedByPeers(int connectionId) const
+{
+    int count = 0;
+    if (templates.privateDialogue)
+        for (framework::Document* document : templates.privateDialogue->Documents())
+            if (auto* dialogue = qobject_cast<CVuroPVDoc*>(document); dialogue && !dialogue->IsClosed()
+                && dialogue->GetWindowNumber() == connectionId && dialogue->OpenedByPeer())
+                ++count;
+    return count;
+}
+
 CVuroAmisDoc* CChatFrame::FindFriendsOf(int connectionId) const
 {
     const CVuroSalonDoc* room = FindRoom(connectionId);
@@ -188,9 +199,10 @@ void CChatFrame::CloseFriendsIfOrphan(const std::string& key)
         friends->OnFinalRelease();
 }
 
-void CChatFrame::RoomWindowClosed(int, const std::string& key)
+void CChatFrame::RoomWindowClosed(int connectionId, const std::string& key)
 {
     --m_roomWindowCount;
+    m_incomingDialogues.Forget(connectionId);
     CloseFriendsIfOrphan(key);
     if (m_roomWindowCount > 0)
         return;

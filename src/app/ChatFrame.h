@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/IncomingDialogueGate.h"
 #include "app/MainFrame.h"
 #include "host/ChatRouting.h"
 #include "host/RawTraffic.h"
@@ -63,6 +64,8 @@ public:
     int TimerId() const { return m_timerId; }
     // Each timer message.
     virtual void OnTick() {}
+    // The clock by which new private dialogues are counted (tests set their own).
+    void SetClock(CIncomingDialogueGate::Now now) { m_incomingDialogues.SetClock(std::move(now)); }
 
     // The connection table and the web page actions; nullptr until a
     // subclass provides them.
@@ -195,6 +198,10 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
+    // The open private dialogues of the connection that its peers opened.
+    int DialoguesOpenedByPeers(int connectionId) const;
+
+    CIncomingDialogueGate m_incomingDialogues;
 
     int m_timerId = 0;
 };

@@ -93,6 +93,18 @@ void CChatFrame::OnPrivateMessage(const ChatUser& sender, bool isCode73, int mod
         return;
     CVuroPVDoc* dialogue = FindDialogue(connectionId, sender.key);
     if (!dialogue) {
+        // A server that makes up senders by the thousand opens no more
+        // windows than a person gets: past the bound the message goes, the
+        // console says so once, and the user's refusal box is left alone.
+        const CIncomingDialogueGate::Answer gate =
+            m_incomingDialogues.Admit(connectionId, DialoguesOpenedByPeers(connectionId));
+        if (gate.verdict != CIncomingDialogueGate::Open) {
+            if (gate.tell) {
+                room->AddNotice(CIncomingDialogueGate::RefusalText(gate.verdict), true);
+                room->SetModifiedFlag(true);
+            }
+            return;
+        }
         // A new window opens behind the one the user is working in, which
         // stays as it is: neither deactivated nor laid out again.
         CreateWindowBehind(templates.privateDialogue, connectionId, sender.key);
@@ -103,6 +115,7 @@ void CChatFrame::OnPrivateMessage(const ChatUser& sender, bool isCode73, int mod
         dialogue = FindDialogue(connectionId, sender.key);
         if (!dialogue)
             return;
+        dialogue->SetOpenedByPeer(true);
         dialogue->OnUserInfo(sender);
         dialogue->SetOwnUser(room->GetOwnUser());
         if (CChatSessionManager* sessions = GetSessionManager())

@@ -41,6 +41,10 @@ public:
     void OnAutoReply(int mode, int colour, const std::string& text, const std::string& replyText);
     void OnPeerDisconnected();
     void OnPrivateRefused();
+    // The partner opened the dialogue by writing (the main frame bounds how
+    // many such windows a connection's peers may open).
+    void SetOpenedByPeer(bool byPeer) { m_openedByPeer = byPeer; }
+    bool OpenedByPeer() const { return m_openedByPeer; }
 
     // --- From the view ------------------------------------------------------
     // False when the connection refuses it (not connected); the window then
@@ -74,4 +78,5 @@ private:
     ChatLineList m_lines;
     int m_partnerInfo = 0;
     bool m_refusalShown = false; // the window told of a refused message already
+    bool m_openedByPeer = false;
 };

@@ -9,7 +9,6 @@
 #include "res/UserColours.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -102,6 +101,12 @@ std::string CVuroSalonDoc::NotConnectedText()
     return Text("Vous n'êtes pas connecté(e) au chat.");
 }
 
+std::string CVuroSalonDoc::TooManyMembersText()
+{
+    return Text("Ce salon compte plus de ") + std::to_string(kMaxMembers) +
+           Text(" membres : les suivants ne sont pas affichés.");
+}
+
 std::string CVuroSalonDoc::ErrorText(int code)
 {
     switch (code) {
@@ -170,7 +175,11 @@ void CVuroSalonDoc::OnStateChanged(int code)
         // The room, its choice, the partners and the lines stay, so that the
         // next connection of this window goes back to the same room.
         m_members.clear();
+        m_memberIndex.clear();
+        m_membersCut = false;
+        m_membersCutTold = false;
         m_ignored.clear();
+        m_ignoredKeys.clear();
         UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
         m_params.own.flags = 0;
         UpdateAllViews(nullptr, OwnFlagsChanged);
@@ -239,6 +248,7 @@ void CVuroSalonDoc::OnRoomEntered(const RoomInfo& room)
     UpdateTitle();
     UpdateAllViews(nullptr, TextCleared);
     m_lines.clear();
+    m_membersCutTold = false;
     if (m_routing)
         m_routing->RequestRoomMembers(GetWindowNumber());
     SetModifiedFlag(true);
@@ -246,60 +256,101 @@ void CVuroSalonDoc::OnRoomEntered(const RoomInfo& room)
 
 void CVuroSalonDoc::OnRoomMembers(std::vector<ChatUser> users)
 {
+    const bool cut = users.size() > kMaxMembers;
+    if (cut) {
+        users.erase(users.begin() + std::ptrdiff_t(kMaxMembers), users.end());
+        // Not the room of the whole flood for the rest of the room's life.
+        users.shrink_to_fit();
+    }
     m_members = std::move(users);
+    IndexMembers();
+    m_membersCut = cut;
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
-    // One look-up table for the whole text; the first member of a key counts,
-    // as in CategoryOf. Only the lines whose category changes are redrawn.
-    std::unordered_map<std::string, int> categories;
-    for (const ChatUser& member : m_members)
-        categories.emplace(member.key, MemberCategory(member, IsIgnored(member)));
+    // Only the lines whose category changes are redrawn.
     ChatLineRefs changed;
     for (ChatLine& line : m_lines) {
         if (line.senderPseudo.empty())
             continue;
-        const auto found = categories.find(line.senderKey);
-        const int category = found == categories.end() ? 5 : found->second;
+        const int category = CategoryOf(line.senderKey);
         if (category != line.category) {
             line.category = category;
             changed.push_back(&line);
         }
     }
     UpdateAllViews(nullptr, LinesRecoloured, static_cast<const ChatLineRefs*>(&changed));
+    if (cut)
+        MembersCut();
+}
+
+void CVuroSalonDoc::MembersCut()
+{
+    m_membersCut = true;
+    if (m_membersCutTold)
+        return;
+    m_membersCutTold = true;
+    AddNotice(TooManyMembersText(), true);
+}
+
+void CVuroSalonDoc::IndexMembers()
+{
+    m_memberIndex.clear();
+    m_memberIndex.reserve(m_members.size());
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+        m_memberIndex.emplace(m_members[i].key, i);
+}
+
+void CVuroSalonDoc::EraseMember(std::size_t index)
+{
+    const std::string key = m_members[index].key;
+    m_members.erase(m_members.begin() + std::ptrdiff_t(index));
+    m_memberIndex.erase(key);
+    // The members after it moved up by one; the first of each key wins.
+    for (std::size_t i = index; i < m_members.size(); ++i) {
+        const auto [it, added] = m_memberIndex.try_emplace(m_members[i].key, i);
+        if (!added && it->second > i)
+            it->second = i;
+    }
 }
 
 void CVuroSalonDoc::OnMemberJoined(const ChatUser& user)
 {
-    const auto it = std::find_if(m_members.begin(), m_members.end(),
-                                 [&](const ChatUser& member) { return member.key == user.key; });
-    if (it != m_members.end())
-        *it = user;
-    else
+    const auto it = m_memberIndex.find(user.key);
+    if (it != m_memberIndex.end()) {
+        m_members[it->second] = user;
+    } else if (m_members.size() >= kMaxMembers) {
+        MembersCut();
+        return;
+    } else {
+        m_memberIndex.emplace(user.key, m_members.size());
         m_members.push_back(user);
+    }
     UpdateAllViews(nullptr, MemberChanged, &user);
 }
 
 void CVuroSalonDoc::OnMemberLeft(const ChatUser& user)
 {
-    const auto it = std::find_if(m_members.begin(), m_members.end(),
-                                 [&](const ChatUser& member) { return member.key == user.key; });
-    if (it == m_members.end()) {
-        // The list is out of step with the room: ask for it again.
-        if (m_routing)
+    const auto it = m_memberIndex.find(user.key);
+    if (it == m_memberIndex.end()) {
+        // The list is out of step with the room: ask for it again; unless
+        // it is partial, when departures of people not listed are expected.
+        if (m_routing && !m_membersCut)
             m_routing->RequestRoomMembers(GetWindowNumber());
         return;
     }
-    UpdateAllViews(nullptr, MemberRemoved, static_cast<const ChatUser*>(&*it));
+    UpdateAllViews(nullptr, MemberRemoved, static_cast<const ChatUser*>(&m_members[it->second]));
     // Look again: a view may have changed the list while it handled the hint.
-    const auto gone = std::find_if(m_members.begin(), m_members.end(),
-                                   [&](const ChatUser& member) { return member.key == user.key; });
-    if (gone != m_members.end())
-        m_members.erase(gone);
+    const auto gone = m_memberIndex.find(user.key);
+    if (gone != m_memberIndex.end())
+        EraseMember(gone->second);
 }
 
 void CVuroSalonDoc::OnIgnoreList(std::vector<ChatUser> users)
 {
     m_ignored = std::move(users);
+    m_ignoredKeys.clear();
+    for (const ChatUser& ignored : m_ignored)
+        m_ignoredKeys.insert(ignored.key);
     UpdateAllViews(nullptr, MembersReset, static_cast<const std::vector<ChatUser>*>(&m_members));
 }
 
@@ -368,8 +419,7 @@ void CVuroSalonDoc::GoToRoom(const RoomInfo& room)
 
 bool CVuroSalonDoc::IsIgnored(const ChatUser& user) const
 {
-    return std::any_of(m_ignored.begin(), m_ignored.end(),
-                       [&](const ChatUser& ignored) { return ignored.key == user.key; });
+    return m_ignoredKeys.count(user.key) != 0;
 }
 
 void CVuroSalonDoc::AddPrivatePartner(const ChatUser& user)
@@ -390,9 +440,8 @@ void CVuroSalonDoc::RemovePrivatePartner(const std::string& key)
 
 const ChatUser* CVuroSalonDoc::FindMember(const std::string& key) const
 {
-    const auto it = std::find_if(m_members.begin(), m_members.end(),
-                                 [&](const ChatUser& member) { return member.key == key; });
-    return it == m_members.end() ? nullptr : &*it;
+    const auto it = m_memberIndex.find(key);
+    return it == m_memberIndex.end() ? nullptr : &m_members[it->second];
 }
 
 int CVuroSalonDoc::CategoryOf(const std::string& key) const

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class IChatRouting;
@@ -38,6 +40,12 @@ public:
         AddressUser = 8,     // arg: const std::string* (the pseudonym)
         LinesTrimmed = 9,    // arg: int, the number of characters the oldest lines took
     };
+
+    // The members a window keeps: the busiest rooms hold a few hundred
+    // people, and a list this long is already more than anyone reads.
+    // Beyond it a member list keeps its first members and newcomers are not
+    // listed until someone listed leaves; the console says so once a room.
+    static constexpr std::size_t kMaxMembers = 5000;
 
     // routing carries the requests about this window's connection,
     // directory those about every room window of its identity.
@@ -111,9 +119,16 @@ public:
     static std::string ErrorText(int code);
     // What a window says when a message cannot leave.
     static std::string NotConnectedText();
+    // What the console says when the room has more members than it keeps.
+    static std::string TooManyMembersText();
 
 private:
     const ChatUser* FindMember(const std::string& key) const;
+    void IndexMembers();
+    // Takes the member at index out of the list and the index.
+    void EraseMember(std::size_t index);
+    // Past the bound: the list is partial; the console says so once a room.
+    void MembersCut();
     void AddLine(ChatLine line);
     void FillTip(const ChatUser& member, InfoTipText& tip) const;
 
@@ -121,8 +136,12 @@ private:
     IWindowDirectory* m_directory;
     SessionParams m_params;
     std::vector<ChatUser> m_members;         // in order of arrival
+    std::unordered_map<std::string, std::size_t> m_memberIndex; // key -> first member of that key
+    bool m_membersCut = false;               // members past the bound are not listed
+    bool m_membersCutTold = false;           // the console said so in this room
     std::vector<ChatUser> m_privatePartners; // one per open private dialogue
     std::vector<ChatUser> m_ignored;         // only the keys count
+    std::unordered_set<std::string> m_ignoredKeys;
     ChatLineList m_lines;
     RoomInfo m_room;
     int m_roomChosen = 0;

@@ -221,28 +221,22 @@ void CVuroSalonView::ResetMembers()
 {
     m_women = m_men = m_others = 0;
     m_members->HideTip();
-    m_members->ResetContent();
+    // The whole list in one go: a room of thousands fills in one sort.
+    std::vector<std::unique_ptr<ColorEntry>> entries;
+    if (const CVuroSalonDoc* room = GetDocument()) {
+        entries.reserve(room->Members().size());
+        for (const ChatUser& member : room->Members()) {
+            Count(member.sex, 1);
+            entries.push_back(MemberEntry(member));
+        }
+    }
+    m_members->SetEntries(std::move(entries));
     // An emptied list shows zero counts rather than those of the old room.
     WriteCounts();
-    if (const CVuroSalonDoc* room = GetDocument())
-        for (const ChatUser& member : room->Members())
-            AddMember(member);
 }
 
-void CVuroSalonView::AddMember(const ChatUser& member)
+std::unique_ptr<ColorEntry> CVuroSalonView::MemberEntry(const ChatUser& member) const
 {
-    switch (member.sex) {
-    case 0:
-        ++m_women;
-        break;
-    case 1:
-        ++m_men;
-        break;
-    default:
-        ++m_others;
-        break;
-    }
-    WriteCounts();
     const CVuroSalonDoc* room = GetDocument();
     auto entry = std::make_unique<ColorEntry>();
     entry->text = member.pseudo;
@@ -250,7 +244,29 @@ void CVuroSalonView::AddMember(const ChatUser& member)
     entry->sortValue = member.sex;
     entry->runs.push_back(
         {0, member.pseudo.size(), CChatPalette::ChatColor(room ? room->CategoryOf(member.key) : 5)});
-    m_members->AddEntry(std::move(entry));
+    return entry;
+}
+
+void CVuroSalonView::Count(int sex, int step)
+{
+    switch (sex) {
+    case 0:
+        m_women += step;
+        break;
+    case 1:
+        m_men += step;
+        break;
+    default:
+        m_others += step;
+        break;
+    }
+}
+
+void CVuroSalonView::AddMember(const ChatUser& member)
+{
+    Count(member.sex, 1);
+    WriteCounts();
+    m_members->AddEntry(MemberEntry(member));
 }
 
 void CVuroSalonView::RemoveMember(const ChatUser& member)
@@ -259,17 +275,7 @@ void CVuroSalonView::RemoveMember(const ChatUser& member)
     if (index < 0)
         return;
     // The entry's own sex: the record may bring a changed one.
-    switch (m_members->GetEntry(index)->sortValue) {
-    case 0:
-        --m_women;
-        break;
-    case 1:
-        --m_men;
-        break;
-    default:
-        --m_others;
-        break;
-    }
+    Count(m_members->GetEntry(index)->sortValue, -1);
     WriteCounts();
     m_members->DeleteString(index);
 }

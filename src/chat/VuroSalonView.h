@@ -2,12 +2,14 @@
 
 #include "framework/FormView.h"
 
+#include <memory>
 #include <string>
 
 class CMemberListBox;
 class CRoomRichEdit;
 class CVuroSalonDoc;
 struct ChatUser;
+struct ColorEntry;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -58,6 +60,10 @@ private:
     void ResetMembers();
     void AddMember(const ChatUser& member);
     void RemoveMember(const ChatUser& member);
+    // The member's entry in the list: the pseudonym in its category's colour.
+    std::unique_ptr<ColorEntry> MemberEntry(const ChatUser& member) const;
+    // Adds step to the count of the sex.
+    void Count(int sex, int step);
     void WriteCounts();
     void Address(const std::string& pseudo);
     // The key of the selected member, or false with the message when none is selected.

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 // The entries, in list order. Each row owns its entry.
 class CColorListBox::Model : public QAbstractListModel {
 public:
@@ -54,10 +56,10 @@ public:
         endRemoveRows();
     }
 
-    void Reset()
+    void Reset(std::vector<std::unique_ptr<ColorEntry>> entries = {})
     {
         beginResetModel();
-        m_entries.clear();
+        m_entries = std::move(entries);
         endResetModel();
     }
 
@@ -177,6 +179,21 @@ int CColorListBox::AddEntry(std::unique_ptr<ColorEntry> entry)
     m_model->Insert(row, std::move(entry));
     m_programmatic = false;
     return row;
+}
+
+void CColorListBox::SetEntries(std::vector<std::unique_ptr<ColorEntry>> entries)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const std::unique_ptr<ColorEntry>& entry) { return !entry || entry->runs.empty(); }),
+                  entries.end());
+    if (m_sorted)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [this](const std::unique_ptr<ColorEntry>& a, const std::unique_ptr<ColorEntry>& b) {
+                             return Compare(*a, *b) < 0;
+                         });
+    m_programmatic = true;
+    m_model->Reset(std::move(entries));
+    m_programmatic = false;
 }
 
 int CColorListBox::AddText(const std::string& text, const QColor& colour)

@@ -45,6 +45,11 @@ public:
     int AddEntry(std::unique_ptr<ColorEntry> entry);
     // An entry of one run covering the whole text, with an empty key.
     int AddText(const std::string& text, const QColor& colour);
+    // Replaces every entry at once, in the order AddEntry one by one would
+    // give (sorted lists sort, equal entries keep their order; missing
+    // entries and entries without runs are left out), at the cost of one
+    // sort: a list of thousands fills without a quadratic insertion.
+    void SetEntries(std::vector<std::unique_ptr<ColorEntry>> entries);
 
     int GetCount() const;
     const ColorEntry* GetEntry(int index) const;

@@ -73,6 +73,7 @@ void CVuroConnectesDoc::Search(int kind, const std::string& text, int ageValue, 
 
 void CVuroConnectesDoc::OnSearchResult(std::vector<ChatUser> users)
 {
+    m_resultCut = KeepFirstEntries(users);
     m_users = std::move(users);
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, ResultReceived, static_cast<const std::vector<ChatUser>*>(&m_users));

@@ -2,6 +2,7 @@
 
 #include "chat/VuroClient3Doc.h"
 #include "controls/InfoTip.h"
+#include "lists/ListBounds.h"
 #include "net/ChatRecords.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ public:
     enum Hint {
         ResultReceived = 1, // arg: const std::vector<ChatUser>*
     };
+    // The people kept of one result; the status line tells of a cut one.
+    static constexpr std::size_t kMaxResults = kMaxListEntries;
 
     // directory carries the searches, joins and dialogues.
     explicit CVuroConnectesDoc(IWindowHost* host = nullptr, IWindowDirectory* directory = nullptr);
@@ -47,8 +50,11 @@ public:
     void UpdateTitle() override;
 
     const std::vector<ChatUser>& Users() const { return m_users; }
+    // The last result had more people than are kept.
+    bool ResultCut() const { return m_resultCut; }
 
 private:
     IWindowDirectory* m_directory;
     std::vector<ChatUser> m_users;
+    bool m_resultCut = false;
 };

@@ -143,11 +143,16 @@ void CVuroConnectesView::OnUpdate(framework::FormView*, int hint, const framewor
     if (!usersArg || !*usersArg)
         return;
     m_list->HideTip();
-    m_list->ResetContent();
+    // The whole result in one go: thousands of people fill in one sort.
+    std::vector<std::unique_ptr<ColorEntry>> entries;
+    entries.reserve((*usersArg)->size());
     for (const ChatUser& user : **usersArg)
-        if (m_list->AddEntry(ConnectedEntry(user)) < 0)
-            return;
-    m_status->setText(QStringLiteral("%1 personnes trouvées").arg((*usersArg)->size()));
+        entries.push_back(ConnectedEntry(user));
+    m_list->SetEntries(std::move(entries));
+    QString status = QStringLiteral("%1 personnes trouvées").arg((*usersArg)->size());
+    if (const CVuroConnectesDoc* users = GetDocument(); users && users->ResultCut())
+        status += CutListSuffix();
+    m_status->setText(status);
 }
 
 bool CVuroConnectesView::SelectedKey(std::string& key) const

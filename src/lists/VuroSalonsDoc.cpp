@@ -72,6 +72,7 @@ void CVuroSalonsDoc::RequestRoomList(int kind)
 
 void CVuroSalonsDoc::OnRoomList(std::vector<RoomInfo> rooms)
 {
+    m_listCut = KeepFirstEntries(rooms);
     m_rooms = std::move(rooms);
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, RoomsReceived, static_cast<const std::vector<RoomInfo>*>(&m_rooms));

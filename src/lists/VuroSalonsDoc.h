@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/VuroClient3Doc.h"
+#include "lists/ListBounds.h"
 #include "net/ChatRecords.h"
 
 #include <string>
@@ -29,13 +30,15 @@ public:
     static constexpr int kPermanent = 4;
     static constexpr int kPublic = 0;
     static constexpr int kPrivate = 1;
+    // The rooms kept of one list; the status line tells of a cut list.
+    static constexpr std::size_t kMaxRooms = kMaxListEntries;
 
     // directory carries the list requests and the joins.
     explicit CVuroSalonsDoc(IWindowHost* host = nullptr, IWindowDirectory* directory = nullptr);
 
     // Asks for the permanent (4) or public (0) rooms on the first logged-in connection.
     void RequestRoomList(int kind);
-    // A new list from the server replaces the old one.
+    // A new list from the server replaces the old one (its first kMaxRooms rooms).
     void OnRoomList(std::vector<RoomInfo> rooms);
     // Index of the stored room with that key, or -1.
     int FindRoom(const std::string& key) const;
@@ -45,6 +48,8 @@ public:
     void GetOpenRooms(std::vector<OpenRoomEntry>& out) const;
 
     const std::vector<RoomInfo>& Rooms() const { return m_rooms; }
+    // The last list had more rooms than are kept.
+    bool ListCut() const { return m_listCut; }
     // The kind of the last list asked for (for the word of an empty list).
     int LastRequestedKind() const { return m_lastRequestedKind; }
 
@@ -54,5 +59,6 @@ public:
 private:
     IWindowDirectory* m_directory;
     std::vector<RoomInfo> m_rooms;
+    bool m_listCut = false;
     int m_lastRequestedKind = kPermanent;
 };

@@ -148,7 +148,9 @@ void CVuroSalonsView::OnUpdate(framework::FormView*, int hint, const framework::
     if (!roomsArg || !*roomsArg)
         return;
     const std::vector<RoomInfo>& rooms = **roomsArg;
-    m_list->ResetContent();
+    // The whole list in one go: thousands of rooms fill in one sort.
+    std::vector<std::unique_ptr<ColorEntry>> entries;
+    entries.reserve(rooms.size());
     for (const RoomInfo& room : rooms) {
         // name " (" in black, the user count in red, ") " in black, the description in blue.
         const std::string head = room.name + " (";
@@ -162,12 +164,15 @@ void CVuroSalonsView::OnUpdate(framework::FormView*, int hint, const framework::
             {head.size() + count.size(), 2, CChatPalette::ChatColor(0)},
             {head.size() + count.size() + 2, room.description.size(), CChatPalette::ChatColor(1)},
         };
-        if (m_list->AddEntry(std::move(entry)) < 0)
-            return;
+        entries.push_back(std::move(entry));
     }
+    m_list->SetEntries(std::move(entries));
     const CVuroSalonsDoc* directory = GetDocument();
-    m_status->setText(framework::FromCp1252(
-        RoomCountText(rooms, directory ? directory->LastRequestedKind() : CVuroSalonsDoc::kPermanent)));
+    QString status = framework::FromCp1252(
+        RoomCountText(rooms, directory ? directory->LastRequestedKind() : CVuroSalonsDoc::kPermanent));
+    if (directory && directory->ListCut())
+        status += CutListSuffix();
+    m_status->setText(status);
 }
 
 bool CVuroSalonsView::ChooseTarget(const QPoint& globalPos, int& target)

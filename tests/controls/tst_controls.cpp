@@ -111,6 +111,43 @@ private slots:
         QCOMPARE(ListTexts(unsorted), (QStringList{"b", "a", "c"}));
     }
 
+    void settingAllEntriesAtOnce()
+    {
+        // The same order as one by one, missing and runless entries left out,
+        // the old entries gone, in one reset of the list.
+        CColorListBox list;
+        list.AddEntry(Entry("ancienne", "old"));
+        list.SetCurSel(0);
+        QSignalSpy resets(list.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(list.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changes(&list, &CColorListBox::selChange);
+        std::vector<std::unique_ptr<ColorEntry>> entries;
+        for (const char* text : {"banane", "Abricot", "cerise", "abricot", "Banane"}) {
+            entries.push_back(Entry(text, text));
+            entries.push_back(nullptr);
+        }
+        entries.push_back(std::make_unique<ColorEntry>());
+        list.SetEntries(std::move(entries));
+        QCOMPARE(ListTexts(list), (QStringList{"Abricot", "abricot", "banane", "Banane", "cerise"}));
+        QCOMPARE(list.FindKey("old"), -1);
+        QCOMPARE(list.GetCurSel(), -1);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(inserts.size(), 0);
+        QCOMPARE(changes.size(), 0);
+        // Entries added later go to their sorted place among them.
+        list.AddEntry(Entry("Avocat", "avocat"));
+        QCOMPARE(list.FindKey("avocat"), 2);
+
+        CColorListBox unsorted(nullptr, false);
+        std::vector<std::unique_ptr<ColorEntry>> asReceived;
+        for (const char* text : {"b", "a", "c"})
+            asReceived.push_back(Entry(text, text));
+        unsorted.SetEntries(std::move(asReceived));
+        QCOMPARE(ListTexts(unsorted), (QStringList{"b", "a", "c"}));
+        unsorted.SetEntries({});
+        QCOMPARE(unsorted.GetCount(), 0);
+    }
+
     void deletingAndEmptying()
     {
         CColorListBox list;
@@ -190,9 +227,17 @@ private slots:
             {"zoe", 0}, {"Bob", 1},  {"alice", 0},       {"Zed", -1},  {"Anne", 0},
             {"Autre", 2}, {"bernard", 1}, {"\u00c9mile", 1}, {"Yann", -1},
         };
-        for (const auto& [pseudo, sex] : members)
+        std::vector<std::unique_ptr<ColorEntry>> all;
+        for (const auto& [pseudo, sex] : members) {
             list.AddEntry(Entry(framework::ToCp1252(pseudo), framework::ToCp1252(pseudo), sex));
+            all.push_back(Entry(framework::ToCp1252(pseudo), framework::ToCp1252(pseudo), sex));
+        }
         QCOMPARE(ListTexts(list), expected);
+        // The whole list at once comes in the same order.
+        CMemberListBox atOnce;
+        atOnce.SetSortMode(mode);
+        atOnce.SetEntries(std::move(all));
+        QCOMPARE(ListTexts(atOnce), expected);
     }
 
     void tipShowsAboveItsPointOnce()
