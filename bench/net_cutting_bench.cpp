@@ -4,6 +4,9 @@
 // the same run. Each is timed over several rounds (min and median); the
 // ratio is the inbound path's throughput as a share of the split's.
 //
+// Times are the CPU time of the thread, so that other work on a shared
+// machine weighs on neither side.
+//
 // Heap allocations are counted (global operator new is replaced here) during
 // the first timed round and given per line, beside the allocations that the
 // events' own records need: every list container handed over, and every
@@ -13,10 +16,10 @@
 //   build-dir/bench/net_cutting_bench [megabytes] [chunk bytes] [rounds]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -121,7 +124,12 @@ private:
     }
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Stats {
     double min;
@@ -169,13 +177,13 @@ int main(int argc, char** argv)
     std::size_t split = 0, checksum = 0;
     for (int r = 0; r < rounds; ++r) {
         const std::size_t before = g_allocations;
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = CpuSeconds();
         Feed(*socket, burst, chunk);
-        dispatchTimes.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        dispatchTimes.push_back(CpuSeconds() - t0);
         if (r == 0)
             allocations = static_cast<double>(g_allocations - before) / static_cast<double>(lines);
 
-        t0 = std::chrono::steady_clock::now();
+        t0 = CpuSeconds();
         split = 0;
         const char* p0 = burst.data();
         const char* end = p0 + burst.size();
@@ -184,7 +192,7 @@ int main(int argc, char** argv)
             p0 = static_cast<const char*>(lf) + 1;
             ++split;
         }
-        splitTimes.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        splitTimes.push_back(CpuSeconds() - t0);
     }
     const Stats dispatch = Summarise(dispatchTimes);
     const Stats plain = Summarise(splitTimes);
