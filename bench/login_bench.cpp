@@ -3,6 +3,7 @@
 // razovevo-sim on loopback ("Connexion/Nouveau Salon"). Timed, from the
 // client's own sockets:
 //   login     from the first web connection to the greeting on the chat socket;
+//   (and how much of it passes before the command returns);
 //   command   from the command to the greeting;
 //   CPU       the CPU time of the client's thread from the command to the greeting.
 // In the same run, after each login, the floor: five bare request/answer
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
         return 1;
     const QByteArray bare = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
-    std::vector<double> login, command, cpu, floor;
+    std::vector<double> login, inCommand, command, cpu, floor;
     int windowsAtConnect = -1;
     for (int r = 0; r < repetitions; ++r) {
         auto app = std::make_unique<CVuroClient3App>();
@@ -186,6 +187,7 @@ int main(int argc, char** argv)
         const double cpu0 = CpuMs();
         const qint64 commandNs = clock.nsecsElapsed();
         frame->RouteCommand(res::ID_CONNECT_NEW_ROOM);
+        const qint64 returnNs = clock.nsecsElapsed();
         const auto loggedIn = [&] {
             const auto& rooms = frame->templates.room->Documents();
             return watch.greetingNs >= 0 && frame->MdiClient()->subWindowList().size() >= 4 && !rooms.empty() &&
@@ -196,6 +198,7 @@ int main(int argc, char** argv)
             return 1;
         }
         login.push_back(static_cast<double>(watch.greetingNs - watch.firstConnectNs) * 1e-6);
+        inCommand.push_back(static_cast<double>(returnNs - watch.firstConnectNs) * 1e-6);
         command.push_back(static_cast<double>(watch.greetingNs - commandNs) * 1e-6);
         cpu.push_back(watch.greetingCpuMs - cpu0);
         windowsAtConnect = std::max(windowsAtConnect, watch.windowsAtFirstConnect);
@@ -220,9 +223,11 @@ int main(int argc, char** argv)
     }
     sim.stop();
 
-    const Stats l = Summarise(login), c = Summarise(command), p = Summarise(cpu), f = Summarise(floor);
+    const Stats l = Summarise(login), k = Summarise(inCommand), c = Summarise(command), p = Summarise(cpu),
+                f = Summarise(floor);
     std::printf("%d repetitions (min / median, ms)\n", repetitions);
     std::printf("login, first web connection to greeting: %8.2f / %8.2f\n", l.min, l.median);
+    std::printf("  of which, first connection to the command's end: %8.2f / %8.2f\n", k.min, k.median);
     std::printf("command to greeting:                     %8.2f / %8.2f\n", c.min, c.median);
     std::printf("client CPU, command to greeting:         %8.2f / %8.2f\n", p.min, p.median);
     std::printf("floor, five bare exchanges:              %8.2f / %8.2f\n", f.min, f.median);
