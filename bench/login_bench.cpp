@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "SimHarness.h"
+#include "net/SocketWatch.h"
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "config/ConfigFile.h"
@@ -46,64 +47,6 @@ double CpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
-
-// Watches the client's sockets: when the first one connects, and when the
-// greeting goes out.
-class WatchingFactory final : public ISocketFactory {
-public:
-    WatchingFactory(ISocketFactory& real, const QElapsedTimer& clock, QMdiArea* windows)
-        : real_(real), clock_(clock), windows_(windows)
-    {
-    }
-    qint64 firstConnectNs = -1;
-    qint64 greetingNs = -1;
-    double greetingCpuMs = 0;
-    int windowsAtFirstConnect = -1;
-
-    std::unique_ptr<IPlatformSocket> CreateSocket(ISocketEvents& events) override
-    {
-        auto inner = real_.CreateSocket(events);
-        if (!inner)
-            return nullptr;
-        return std::make_unique<Watched>(std::move(inner), *this);
-    }
-
-private:
-    class Watched final : public IPlatformSocket {
-    public:
-        Watched(std::unique_ptr<IPlatformSocket> inner, WatchingFactory& owner)
-            : inner_(std::move(inner)), owner_(owner)
-        {
-        }
-        bool Connect(const std::string& host, std::uint16_t port) override
-        {
-            if (owner_.firstConnectNs < 0) {
-                owner_.firstConnectNs = owner_.clock_.nsecsElapsed();
-                owner_.windowsAtFirstConnect = static_cast<int>(owner_.windows_->subWindowList().size());
-            }
-            return inner_->Connect(host, port);
-        }
-        long long Send(const char* data, std::size_t size) override
-        {
-            const long long sent = inner_->Send(data, size);
-            if (owner_.greetingNs < 0 && size > 2 && data[0] == '0' && data[1] == '\t') {
-                owner_.greetingNs = owner_.clock_.nsecsElapsed();
-                owner_.greetingCpuMs = CpuMs();
-            }
-            return sent;
-        }
-        std::size_t BytesWaiting() const override { return inner_->BytesWaiting(); }
-        long long Receive(char* data, std::size_t size) override { return inner_->Receive(data, size); }
-
-    private:
-        std::unique_ptr<IPlatformSocket> inner_;
-        WatchingFactory& owner_;
-    };
-
-    ISocketFactory& real_;
-    const QElapsedTimer& clock_;
-    QMdiArea* windows_;
-};
 
 // One bare exchange: connect, send request (if any), read the first line.
 bool Exchange(quint16 port, const QByteArray& request)
@@ -179,15 +122,15 @@ int main(int argc, char** argv)
         frame->killTimer(frame->TimerId());
         QCoreApplication::processEvents();
 
-        QElapsedTimer clock;
-        clock.start();
-        WatchingFactory watch(*CAsyncSocket::GetFactory(), clock, frame->MdiClient());
         ISocketFactory* real = CAsyncSocket::GetFactory();
+        SocketWatch watch(*real, *frame->MdiClient());
         CAsyncSocket::SetFactory(&watch);
+        double greetingCpu = 0;
+        watch.onGreeting = [&greetingCpu] { greetingCpu = CpuMs(); };
         const double cpu0 = CpuMs();
-        const qint64 commandNs = clock.nsecsElapsed();
+        const qint64 commandNs = watch.Now();
         frame->RouteCommand(res::ID_CONNECT_NEW_ROOM);
-        const qint64 returnNs = clock.nsecsElapsed();
+        const qint64 returnNs = watch.Now();
         const auto loggedIn = [&] {
             const auto& rooms = frame->templates.room->Documents();
             return watch.greetingNs >= 0 && frame->MdiClient()->subWindowList().size() >= 4 && !rooms.empty() &&
@@ -200,11 +143,11 @@ int main(int argc, char** argv)
         login.push_back(static_cast<double>(watch.greetingNs - watch.firstConnectNs) * 1e-6);
         inCommand.push_back(static_cast<double>(returnNs - watch.firstConnectNs) * 1e-6);
         command.push_back(static_cast<double>(watch.greetingNs - commandNs) * 1e-6);
-        cpu.push_back(watch.greetingCpuMs - cpu0);
+        cpu.push_back(greetingCpu - cpu0);
         windowsAtConnect = std::max(windowsAtConnect, watch.windowsAtFirstConnect);
 
         app.reset();
-        CAsyncSocket::SetFactory(real == &watch ? nullptr : real);
+        CAsyncSocket::SetFactory(real);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The service lets the closed connection go before the next login.
         if (!WaitFor([&] { return control(sim.controlPort, "USERS").value(0) == "OK 0"; }, 10000))

@@ -16,6 +16,7 @@
 
 #include "NetTestSupport.h"
 #include "RecordingManager.h"
+#include "SocketWatch.h"
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "chat/VuroSalonDoc.h"
@@ -31,45 +32,6 @@
 namespace {
 
 constexpr int kWait = 10000;
-
-// Wraps the application's sockets: counts the windows open when the first
-// one connects.
-class WatchingFactory final : public ISocketFactory {
-public:
-    WatchingFactory(ISocketFactory& real, QMdiArea& windows) : real_(real), windows_(windows) {}
-    int windowsAtFirstConnect = -1;
-
-    std::unique_ptr<IPlatformSocket> CreateSocket(ISocketEvents& events) override
-    {
-        auto inner = real_.CreateSocket(events);
-        return inner ? std::make_unique<Watched>(std::move(inner), *this) : nullptr;
-    }
-
-private:
-    class Watched final : public IPlatformSocket {
-    public:
-        Watched(std::unique_ptr<IPlatformSocket> inner, WatchingFactory& owner)
-            : inner_(std::move(inner)), owner_(owner)
-        {
-        }
-        bool Connect(const std::string& host, std::uint16_t port) override
-        {
-            if (owner_.windowsAtFirstConnect < 0)
-                owner_.windowsAtFirstConnect = static_cast<int>(owner_.windows_.subWindowList().size());
-            return inner_->Connect(host, port);
-        }
-        long long Send(const char* data, std::size_t size) override { return inner_->Send(data, size); }
-        std::size_t BytesWaiting() const override { return inner_->BytesWaiting(); }
-        long long Receive(char* data, std::size_t size) override { return inner_->Receive(data, size); }
-
-    private:
-        std::unique_ptr<IPlatformSocket> inner_;
-        WatchingFactory& owner_;
-    };
-
-    ISocketFactory& real_;
-    QMdiArea& windows_;
-};
 
 const QStringList kLoginSteps = {
     "Demande du cookie...",
@@ -97,7 +59,7 @@ class TestLoginWindows : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<CVuroClient3App> m_app;
     CSessionFrame* m_frame = nullptr;
-    std::unique_ptr<WatchingFactory> m_watch;
+    std::unique_ptr<SocketWatch> m_watch;
     std::unique_ptr<ScriptedServer> m_web, m_chat;
 
     CVuroSalonDoc* Room() const
@@ -184,7 +146,7 @@ private slots:
         m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
         QVERIFY(m_frame);
         m_frame->killTimer(m_frame->TimerId());
-        m_watch = std::make_unique<WatchingFactory>(*CAsyncSocket::GetFactory(), *m_frame->MdiClient());
+        m_watch = std::make_unique<SocketWatch>(*CAsyncSocket::GetFactory(), *m_frame->MdiClient());
         CAsyncSocket::SetFactory(m_watch.get());
     }
 
