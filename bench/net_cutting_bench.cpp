@@ -1,18 +1,49 @@
 // Feeds a large burst of typical inbound lines (room messages, member lists)
 // to a connected CChatSocket through its cutting method, with a do-nothing
-// session manager, and reports MB/s and lines/s beside a plain memchr line
-// split of the same buffer in the same run.
+// session manager, beside a plain memchr line split of the same buffer in
+// the same run. Each is timed over several rounds (min and median); the
+// ratio is the inbound path's throughput as a share of the split's.
 //
-//   build-dir/bench/net_cutting_bench [megabytes] [chunk bytes]
+// Times are the CPU time of the thread, so that other work on a shared
+// machine weighs on neither side.
+//
+// Heap allocations are counted (global operator new is replaced here) during
+// the first timed round and given per line, beside the allocations that the
+// events' own records need: every list container handed over, and every
+// string of an event's records or texts too long for the string's inline
+// buffer.
+//
+//   build-dir/bench/net_cutting_bench [megabytes] [chunk bytes] [rounds]
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MemoryConnection.h"
+
+namespace {
+std::size_t g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 std::string Burst(std::size_t bytes, std::size_t& lines)
@@ -39,47 +70,145 @@ std::string Burst(std::size_t bytes, std::size_t& lines)
     return out;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// Counts the heap blocks that the records of the events need at the least:
+// one per list container and one per string longer than a string keeps
+// inline. Nothing is kept.
+class HandOverCounter final : public CChatSessionManager {
+public:
+    std::size_t needed = 0;
+
+    void OnRoomMessage(const ChatUser& u, int, int, const std::string& text, int) override { Count(u), Count(text); }
+    void OnPrivateMessage(const ChatUser& u, bool, int, int, const std::string& text, int) override
+    {
+        Count(u), Count(text);
+    }
+    void OnAutoReply(const ChatUser& u, int, int, const std::string& text, const std::string& reply, int) override
+    {
+        Count(u), Count(text), Count(reply);
+    }
+    void OnRoomMembers(std::vector<ChatUser> users, int) override { Count(users); }
+    void OnIgnoreList(std::vector<ChatUser> users, int) override { Count(users); }
+    void OnFriendList(std::vector<ChatUser> users, int) override { Count(users); }
+    void OnUserSearchResult(std::vector<ChatUser> users, int) override { Count(users); }
+    void OnPrivateList(std::vector<ChatUser> users, int) override { Count(users); }
+    void OnRoomList(std::vector<RoomInfo> rooms, int) override
+    {
+        needed += !rooms.empty();
+        for (const RoomInfo& r : rooms)
+            Count(r);
+    }
+    void OnMemberJoined(const ChatUser& u, int) override { Count(u); }
+    void OnMemberLeft(const ChatUser& u, int) override { Count(u); }
+    void OnFriendUpdate(const ChatUser& u, int) override { Count(u); }
+    void OnUserInfo(const ChatUser& u, int) override { Count(u); }
+    void OnIgnoredBy(const ChatUser& u, int) override { Count(u); }
+    void OnKicked(const ChatUser& a, const ChatUser& b, int) override { Count(a), Count(b); }
+    void OnPeerDisconnected(const ChatUser& u, int) override { Count(u); }
+    void OnPrivateRefused(const ChatUser& u, int) override { Count(u); }
+    void OnInformation(const std::string& text, int) override { Count(text); }
+    void OnFriendsMessage(const std::string& text, int) override { Count(text); }
+    void OnUnknownLine(const std::string& line, int) override { Count(line); }
+
+private:
+    void Count(const std::string& s) { needed += s.size() > std::string().capacity(); }
+    void Count(const RoomInfo& r) { Count(r.name), Count(r.description), Count(r.note); }
+    void Count(const ChatUser& u)
+    {
+        Count(u.key), Count(u.pseudo), Count(u.town), Count(u.room), Count(u.address), Count(u.extra);
+    }
+    void Count(const std::vector<ChatUser>& users)
+    {
+        needed += !users.empty();
+        for (const ChatUser& u : users)
+            Count(u);
+    }
+};
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Stats {
+    double min;
+    double median;
+};
+
+Stats Summarise(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
+}
+
+void Feed(CChatSocket& socket, const std::string& burst, std::size_t chunk)
+{
+    for (std::size_t at = 0; at < burst.size(); at += chunk)
+        socket.ProcessReceived(burst.data() + at, std::min(chunk, burst.size() - at));
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
-    const std::size_t chunk = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16384;
+    const std::size_t chunk = std::max<std::size_t>(1, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16384);
+    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 5);
     std::size_t lines = 0;
     const std::string burst = Burst(megabytes << 20, lines);
 
     MemoryFactory factory;
     CChatSessionManager manager;  // every event does nothing
     CChatSocket* socket = ConnectInMemory(manager, factory);
-    if (socket == nullptr) {
+    HandOverCounter counter;
+    CChatSocket* counted = ConnectInMemory(counter, factory);
+    if (socket == nullptr || counted == nullptr) {
         std::fprintf(stderr, "could not reach state 15\n");
         return 1;
     }
     const int id = socket->GetConnectionId();
 
-    auto t0 = std::chrono::steady_clock::now();
-    for (std::size_t at = 0; at < burst.size(); at += chunk)
-        socket->ProcessReceived(burst.data() + at, std::min(chunk, burst.size() - at));
-    const double dispatch = Seconds(std::chrono::steady_clock::now() - t0);
+    // The records' own needs, from one untimed pass.
+    Feed(*counted, burst, chunk);
+    const double needed = static_cast<double>(counter.needed) / static_cast<double>(lines);
 
-    t0 = std::chrono::steady_clock::now();
+    std::vector<double> dispatchTimes, splitTimes;
+    double allocations = 0;
     std::size_t split = 0, checksum = 0;
-    const char* p0 = burst.data();
-    const char* end = p0 + burst.size();
-    while (const void* lf = std::memchr(p0, '\n', static_cast<std::size_t>(end - p0))) {
-        checksum += static_cast<std::size_t>(static_cast<const char*>(lf) - p0);
-        p0 = static_cast<const char*>(lf) + 1;
-        ++split;
+    for (int r = 0; r < rounds; ++r) {
+        const std::size_t before = g_allocations;
+        double t0 = CpuSeconds();
+        Feed(*socket, burst, chunk);
+        dispatchTimes.push_back(CpuSeconds() - t0);
+        if (r == 0)
+            allocations = static_cast<double>(g_allocations - before) / static_cast<double>(lines);
+
+        t0 = CpuSeconds();
+        split = 0;
+        const char* p0 = burst.data();
+        const char* end = p0 + burst.size();
+        while (const void* lf = std::memchr(p0, '\n', static_cast<std::size_t>(end - p0))) {
+            checksum += static_cast<std::size_t>(static_cast<const char*>(lf) - p0);
+            p0 = static_cast<const char*>(lf) + 1;
+            ++split;
+        }
+        splitTimes.push_back(CpuSeconds() - t0);
     }
-    const double plain = Seconds(std::chrono::steady_clock::now() - t0);
+    const Stats dispatch = Summarise(dispatchTimes);
+    const Stats plain = Summarise(splitTimes);
 
     const double mb = static_cast<double>(burst.size()) / (1 << 20);
-    std::printf("burst: %.1f MiB, %zu lines, chunks of %zu bytes\n", mb, lines, chunk);
-    std::printf("CChatSocket cut+convert+dispatch: %8.1f MB/s %12.0f lines/s (%.3f s)\n", mb / dispatch,
-                static_cast<double>(lines) / dispatch, dispatch);
-    std::printf("plain memchr line split:          %8.1f MB/s %12.0f lines/s (%.3f s) [%zu]\n", mb / plain,
-                static_cast<double>(split) / plain, plain, checksum % 10);
+    const double n = static_cast<double>(lines);
+    std::printf("burst: %.1f MiB, %zu lines, chunks of %zu bytes, %d rounds (min / median)\n", mb, lines, chunk, rounds);
+    std::printf("CChatSocket cut+convert+split+dispatch: %8.1f / %8.1f MB/s %11.0f / %11.0f lines/s\n",
+                mb / dispatch.min, mb / dispatch.median, n / dispatch.min, n / dispatch.median);
+    std::printf("plain memchr line split:                %8.1f / %8.1f MB/s %11.0f / %11.0f lines/s [%zu]\n",
+                mb / plain.min, mb / plain.median, static_cast<double>(split) / plain.min,
+                static_cast<double>(split) / plain.median, checksum % 10);
+    std::printf("ratio to memchr: %.3f (min) / %.3f (median) = 1/%.1f / 1/%.1f\n", plain.min / dispatch.min,
+                plain.median / dispatch.median, dispatch.min / plain.min, dispatch.median / plain.median);
+    std::printf("heap allocations per line: %.3f; the events' records need %.3f; beyond them %.3f\n", allocations,
+                needed, allocations - needed);
     CAsyncSocket::SetFactory(nullptr);
     return manager.GetState(id) == StateConnected ? 0 : 1;
 }

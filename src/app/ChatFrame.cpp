@@ -169,14 +169,19 @@ void CChatFrame::StartConnection(int connectionId)
     // The login may already have reported to the window: look it up again.
     if (CVuroSalonDoc* room = FindRoom(connectionId))
         room->OnIdentity(m_loginParams);
-    if (!FindDocument(templates.friends, kFriendsWindow, m_loginParams.login, true))
-        CreateWindow(templates.friends, kFriendsWindow, m_loginParams.login);
+    OpenCompanionWindows(connectionId, m_loginParams.login);
+    m_lastStartedConnection = connectionId;
+}
+
+void CChatFrame::OpenCompanionWindows(int connectionId, const std::string& identity)
+{
+    if (!FindDocument(templates.friends, kFriendsWindow, identity, true))
+        CreateWindow(templates.friends, kFriendsWindow, identity);
     if (!FindDocument(templates.connectedUsers, kConnectedUsersWindow, {}, false))
         CreateWindow(templates.connectedUsers, kConnectedUsersWindow, {});
     if (!FindDocument(templates.roomDirectory, kRoomDirectoryWindow, {}, false))
         CreateWindow(templates.roomDirectory, kRoomDirectoryWindow, {});
     ActivateWindow(FindRoom(connectionId));
-    m_lastStartedConnection = connectionId;
 }
 
 void CChatFrame::RestartConnection(int connectionId)

@@ -98,6 +98,10 @@ public:
     // --- Connecting ---------------------------------------------------------
     void DisconnectAll() override;
     void StartConnection(int connectionId);
+    // The friends window of the identity, the connected users and the room
+    // directory, each unless it is open; then the room window of that
+    // connection comes to the front.
+    void OpenCompanionWindows(int connectionId, const std::string& identity);
     void RestartConnection(int connectionId) override;
     void CloseFriendsIfOrphan(const std::string& key);
     void RoomWindowClosed(int connectionId, const std::string& key) override;

@@ -19,6 +19,12 @@ void CSessionForwarder::OnDataReceived(const std::string& text)
 
 void CSessionForwarder::OnStateChanged(int previousState, int newState, int connectionId)
 {
+    if (newState == StateIdle || newState == StateConnected)
+        RunPending(connectionId);
+    if (const auto held = m_held.find(connectionId); held != m_held.end()) {
+        held->second.push_back({false, previousState, newState});
+        return;
+    }
     m_frame.OnStateChanged(previousState, newState, connectionId);
 }
 
@@ -122,6 +128,11 @@ void CSessionForwarder::OnInformation(const std::string& text, int connectionId)
 
 void CSessionForwarder::OnConnectionError(int errorCode, int connectionId)
 {
+    RunPending(connectionId);
+    if (const auto held = m_held.find(connectionId); held != m_held.end()) {
+        held->second.push_back({true, 0, errorCode});
+        return;
+    }
     m_frame.OnConnectionError(errorCode, connectionId);
 }
 
@@ -143,4 +154,48 @@ void CSessionForwarder::OnFriendsMessage(const std::string& text, int connection
 void CSessionForwarder::OnOwnFlags(int flags, int connectionId)
 {
     m_frame.OnOwnFlags(flags, connectionId);
+}
+
+void CSessionForwarder::Hold(int connectionId)
+{
+    m_held.try_emplace(connectionId);
+}
+
+void CSessionForwarder::Flush(int connectionId)
+{
+    const auto held = m_held.find(connectionId);
+    if (held == m_held.end())
+        return;
+    // A handler may add to the list (a disconnection): take what is there, one at a time.
+    while (!held->second.empty()) {
+        const Held e = held->second.front();
+        held->second.erase(held->second.begin());
+        if (e.error)
+            m_frame.OnConnectionError(e.value, connectionId);
+        else
+            m_frame.OnStateChanged(e.previous, e.value, connectionId);
+    }
+}
+
+void CSessionForwarder::Release(int connectionId)
+{
+    Flush(connectionId);
+    m_held.erase(connectionId);
+}
+
+void CSessionForwarder::BeforeLoginEnds(int connectionId, std::function<void()> action)
+{
+    m_beforeLoginEnds[connectionId] = std::move(action);
+    if (GetState(connectionId) == StateIdle)
+        RunPending(connectionId);
+}
+
+void CSessionForwarder::RunPending(int connectionId)
+{
+    const auto pending = m_beforeLoginEnds.find(connectionId);
+    if (pending == m_beforeLoginEnds.end())
+        return;
+    const std::function<void()> action = std::move(pending->second);
+    m_beforeLoginEnds.erase(pending);
+    action();
 }

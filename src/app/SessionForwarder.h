@@ -2,6 +2,10 @@
 
 #include "net/ChatSessionManager.h"
 
+#include <functional>
+#include <map>
+#include <vector>
+
 class CChatFrame;
 
 // The main window's connection table: every event that the main window
@@ -42,6 +46,27 @@ public:
     void OnFriendsMessage(const std::string& text, int connectionId) override;
     void OnOwnFlags(int flags, int connectionId) override;
 
+    // A connection that starts before its windows exist. While it is held,
+    // its state changes and errors (all it raises before its login ends)
+    // wait here. Flush hands those that wait to the main window, in order;
+    // Release does so and ends the hold.
+    void Hold(int connectionId);
+    void Flush(int connectionId);
+    void Release(int connectionId);
+    // Runs action once: before the connection's login ends (its state goes
+    // to 15 or 0, or an error comes) is handled, at RunPending, or at once
+    // if the connection is idle already.
+    void BeforeLoginEnds(int connectionId, std::function<void()> action);
+    void RunPending(int connectionId);
+
 private:
+    struct Held {
+        bool error;     // OnConnectionError(value), else OnStateChanged(previous, value)
+        int previous;
+        int value;
+    };
+
     CChatFrame& m_frame; // the main window, which owns this table
+    std::map<int, std::vector<Held>> m_held;
+    std::map<int, std::function<void()>> m_beforeLoginEnds;
 };

@@ -35,7 +35,7 @@ bool CChatSocket::Enter(int state)
     return state_ == state;
 }
 
-void CChatSocket::OnLine(const std::string& line)
+void CChatSocket::OnLine(std::string_view line)
 {
     switch (state_) {
     case StateLoginRequested:

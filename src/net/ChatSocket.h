@@ -75,7 +75,7 @@ public:
 
     // Inbound dispatch, exposed for tests and fuzzers: the dispatch of one line
     // received in state 15 (as received, without its LF).
-    void DispatchLine(const std::string& line);
+    void DispatchLine(std::string_view line);
 
     // Inbound dispatch helpers, exposed for tests.
     // Signed decimal: blanks skipped, optional sign, digits up to the first
@@ -86,7 +86,7 @@ public:
                                      const std::string& ownKey, PrivatePayload& payload);
 
 protected:
-    void OnLine(const std::string& line) override;
+    void OnLine(std::string_view line) override;
     void OnClosed(int reason) override;
     void OnConnected() override;
     void OnRawReceived(const std::string& chunk) override;
@@ -105,8 +105,16 @@ private:
     void SendChatPageRequest();
     void SendValidationRequest();
     void SendTempIdRequest();
-    void HandleHttpLine(const std::string& line);
-    void HandleGreetingLine(const std::string& line);
+    void HandleHttpLine(std::string_view line);
+    void HandleGreetingLine(std::string_view line);
+    // What the dispatch of a line reuses from one line to the next, so that
+    // a line costs no heap memory beyond what its event hands over.
+    struct InboundScratch {
+        std::string converted;                 // the line in Windows-1252, when it differs
+        std::vector<std::string_view> fields;  // the entries of a directory line
+        std::string text;                      // the text of a single-record event
+    };
+    void Dispatch(std::string_view line, InboundScratch& scratch);
     bool SendCommand(std::initializer_list<std::string_view> fields);
 
     CChatSessionManager& listener_;
@@ -115,6 +123,8 @@ private:
     bool closing_ = false;  // an error of a closed connection is being told
     SessionParams session_;
     CNicknameDirectory directory_;  // lives as long as the connection object
+    InboundScratch scratch_;
+    bool scratchBusy_ = false;  // a line is being dispatched: one from its handlers brings its own
     int stepTimeoutMs_ = kStepTimeoutMs;
     COneShotTimer stepTimer_;  // last member: gone before anything it could reach
 };

@@ -4,37 +4,93 @@
 #include <climits>
 #include <utility>
 
+#include "net/ByteScan.h"
 #include "net/ChatSessionManager.h"
 
 namespace {
 
-// The fields of one converted line. A field beyond those received reads as
-// empty text (number 0): nothing ever reads past the line.
-class Fields {
+// The fields of one converted line, read from left to right: the code
+// first, then each call of Next gives the next field. A field beyond those
+// received reads as empty text (number 0): nothing ever reads past the line.
+class FieldReader {
 public:
-    explicit Fields(std::string_view line)
+    explicit FieldReader(std::string_view line) : line_(line) {}
+    // Whether a field is left to read (it may be empty).
+    bool More() const { return next_ != kNone; }
+    std::string_view Next()
     {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t tab = line.find('\t', start);
-            if (tab == std::string_view::npos) {
-                fields_.push_back(line.substr(start));
-                break;
-            }
-            fields_.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
+        if (next_ == kNone)
+            return {};
+        const std::size_t from = next_;
+        const char* p = line_.data();
+        std::size_t at = from;
+        while (at < line_.size() && p[at] != '\t')
+            ++at;
+        next_ = at < line_.size() ? at + 1 : kNone;
+        return line_.substr(from, at - from);
     }
-    std::size_t Size() const { return fields_.size(); }
-    bool Has(std::size_t i) const { return i < fields_.size(); }
-    std::string_view View(std::size_t i) const { return Has(i) ? fields_[i] : std::string_view(); }
-    std::string Text(std::size_t i) const { return std::string(View(i)); }
-    std::int32_t Number(std::size_t i) const { return CChatSocket::ParseNumber(View(i)); }
-    const std::vector<std::string_view>& All() const { return fields_; }
+    std::int32_t NextNumber() { return Number(Next()); }
+    void Skip(int count)
+    {
+        while (count-- > 0)
+            Next();
+    }
+    // How many fields are left.
+    std::size_t Left() const
+    {
+        if (next_ == kNone)
+            return 0;
+        std::size_t tabs = 0;
+        bytescan::ForEach(
+            line_.substr(next_), [](std::uint64_t word) { return bytescan::Equal(word, '\t'); },
+            [](unsigned char b) { return b == '\t'; },
+            [&tabs](std::size_t) {
+                ++tabs;
+                return true;
+            });
+        return tabs + 1;
+    }
+    // Groups of size fields: as many as start on a field.
+    std::size_t Groups(std::size_t size) const { return (Left() + size - 1) / size; }
+
+    // ParseNumber, without a call for the usual field: a few digits.
+    static std::int32_t Number(std::string_view text)
+    {
+        if (text.empty() || text.size() > 9 || text[0] < '0' || text[0] > '9')
+            return CChatSocket::ParseNumber(text);
+        std::int32_t value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                break;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
 
 private:
-    std::vector<std::string_view> fields_;
+    static constexpr std::size_t kNone = std::string_view::npos;
+    std::string_view line_;
+    std::size_t next_ = 0;
 };
+
+// The index of the first byte of a received line that the conversion does
+// not copy as it is (a byte of 0x80 or above), or that cannot stay in a line
+// (LF, NUL); the size when there is none.
+std::size_t PlainPrefix(std::string_view line)
+{
+    std::size_t first = line.size();
+    bytescan::ForEach(
+        line,
+        [](std::uint64_t word) {
+            return (word & bytescan::kHigh) | bytescan::Equal(word, '\n') | bytescan::Equal(word, '\0');
+        },
+        [](unsigned char b) { return b >= 0x80 || b == '\n' || b == '\0'; },
+        [&first](std::size_t i) {
+            first = i;
+            return false;
+        });
+    return first;
+}
 
 // Room reference "name#number". Without '#': the whole text is the number,
 // or, for the user lists of 56/58 (wholeIsName), the whole text is the name.
@@ -43,38 +99,41 @@ void ReadRoomReference(std::string_view ref, bool wholeIsName, RoomInfo& room)
     const std::size_t hash = ref.rfind('#');
     if (hash == std::string_view::npos) {
         if (wholeIsName) {
-            room.name = std::string(ref);
+            room.name.assign(ref);
             room.number = 0;
         } else {
             room.name.clear();
-            room.number = CChatSocket::ParseNumber(ref);
+            room.number = FieldReader::Number(ref);
         }
         return;
     }
-    room.name = std::string(ref.substr(0, hash));
-    room.number = CChatSocket::ParseNumber(ref.substr(hash + 1));
+    room.name.assign(ref.substr(0, hash));
+    room.number = FieldReader::Number(ref.substr(hash + 1));
 }
 
 // Styled text: two characters of mode, two of colour, then the text.
 void ReadStyledText(std::string_view styled, int& mode, int& colour, std::string& text)
 {
-    mode = CChatSocket::ParseNumber(styled.substr(0, 2));
-    colour = styled.size() > 2 ? CChatSocket::ParseNumber(styled.substr(2, 2)) : 0;
-    text = styled.size() > 4 ? std::string(styled.substr(4)) : std::string();
+    mode = FieldReader::Number(styled.substr(0, 2));
+    colour = styled.size() > 2 ? FieldReader::Number(styled.substr(2, 2)) : 0;
+    if (styled.size() > 4)
+        text.assign(styled.substr(4));
+    else
+        text.clear();
 }
 
 ChatUser KeyOnly(std::string_view key)
 {
     ChatUser u;
-    u.key = std::string(key);
+    u.key.assign(key);
     return u;
 }
 
 ChatUser KeyAndPseudo(std::string_view key, std::string_view pseudo)
 {
     ChatUser u;
-    u.key = std::string(key);
-    u.pseudo = std::string(pseudo);
+    u.key.assign(key);
+    u.pseudo.assign(pseudo);
     return u;
 }
 
@@ -83,13 +142,15 @@ ChatUser KeyAndPseudo(std::string_view key, std::string_view pseudo)
 // anything else, which no code of the protocol can be.
 bool ReadCode(std::string_view line, std::int32_t& code)
 {
-    const std::size_t tab = line.find('\t');
-    std::string_view field = line.substr(0, tab);
-    if (tab == std::string_view::npos && !field.empty() && field.back() == '\r')
+    std::size_t end = 0;
+    while (end < line.size() && line[end] != '\t')
+        ++end;
+    std::string_view field = line.substr(0, end);
+    if (end == line.size() && !field.empty() && field.back() == '\r')
         field.remove_suffix(1);
     if (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    code = CChatSocket::ParseNumber(field);
+    code = FieldReader::Number(field);
     return true;
 }
 
@@ -154,110 +215,125 @@ bool CChatSocket::DecodePrivatePayload(const std::string& text, const std::strin
     return true;
 }
 
-void CChatSocket::DispatchLine(const std::string& line)
+void CChatSocket::DispatchLine(std::string_view line)
+{
+    if (scratchBusy_) {
+        // A handler of the line being dispatched got here (through a nested
+        // event loop): the scratch holds that line's fields still.
+        InboundScratch own;
+        Dispatch(line, own);
+        return;
+    }
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(scratchBusy_);
+    Dispatch(line, scratch_);
+}
+
+void CChatSocket::Dispatch(std::string_view line, InboundScratch& scratch)
 {
     if (line.empty() || line == "\r")
         return;
     const int id = connectionId_;
     std::int32_t code = 0;
     if (!ReadCode(line, code)) {
-        listener_.OnUnknownLine(line, id);
+        listener_.OnUnknownLine(std::string(line), id);
         return;
     }
-    std::string converted;
-    FromUtf8(line, converted);
-    // Bytes that are not UTF-8 can convert to an LF or a NUL (C3 CA, C3 C0),
-    // which no received line holds: a text shown as one line would break in
-    // two, or end early. They read as '?', like any other character lost.
-    std::replace_if(converted.begin(), converted.end(), [](char c) { return c == '\n' || c == '\0'; }, '?');
-    const Fields f(converted);
-    const auto sender = [&] {
-        ChatUser u;
-        u.key = f.Text(1);
-        u.status = f.Number(2);
-        u.pseudo = f.Text(3);
-        return u;
+    std::string_view converted = line;  // a plain line is its own conversion
+    if (PlainPrefix(line) != line.size()) {
+        LineFromUtf8(line, scratch.converted);
+        converted = scratch.converted;
+    }
+    FieldReader f(converted);
+    f.Next();  // the code
+    std::string& text = scratch.text;
+    // key, status, pseudo, as a message starts.
+    const auto readSender = [&f](ChatUser& u) {
+        u.key.assign(f.Next());
+        u.status = f.NextNumber();
+        u.pseudo.assign(f.Next());
     };
 
     switch (code) {
     case 0:
-        session_.own.key = f.Text(1);
-        session_.own.pseudo = f.Text(4);
+        session_.own.key.assign(f.Next());
+        f.Skip(2);
+        session_.own.pseudo.assign(f.Next());
         listener_.OnIdentity(session_, id);
         break;
     case 14:
         Close(ErrTooManyConnections);
         break;
-    case 18: {
-        std::vector<ChatUser> users;
-        for (std::size_t i = 2; f.Has(i); ++i)
-            users.push_back(KeyOnly(f.View(i)));
-        listener_.OnIgnoreList(std::move(users), id);
-        break;
-    }
+    case 18:
     case 19: {
-        if (f.View(1) != "-1") {
-            listener_.OnUnknownLine(line, id);
+        if (f.Next() != "-1" && code == 19) {
+            listener_.OnUnknownLine(std::string(line), id);
             if (state_ != StateConnected)
                 break;  // the handler closed the connection: the line ends with it
         }
         std::vector<ChatUser> users;
-        for (std::size_t i = 2; f.Has(i); ++i)
-            users.push_back(KeyOnly(f.View(i)));
-        listener_.OnPrivateList(std::move(users), id);
+        users.reserve(f.Left());
+        while (f.More())
+            users.emplace_back().key.assign(f.Next());
+        if (code == 18)
+            listener_.OnIgnoreList(std::move(users), id);
+        else
+            listener_.OnPrivateList(std::move(users), id);
         break;
     }
     case 26:
-        listener_.OnOwnFlags(f.Number(1), id);
+        listener_.OnOwnFlags(f.NextNumber(), id);
         break;
     case 40:
     case 41: {
         RoomInfo room;
-        room.kind = f.Number(1);
-        ReadRoomReference(f.View(2), false, room);
-        room.note = f.Text(3);
-        room.description = f.Text(4);
+        room.kind = f.NextNumber();
+        ReadRoomReference(f.Next(), false, room);
+        room.note.assign(f.Next());
+        room.description.assign(f.Next());
         listener_.OnRoomEntered(room, code == 41, id);
         break;
     }
     case 56:
     case 58: {
-        const std::string_view header = f.View(1);
+        const std::string_view header = f.Next();
         const std::size_t colon = header.rfind(':');
         const int criterion = ParseNumber(colon == std::string_view::npos ? header : header.substr(colon + 1));
         const bool withSex = criterion == -2;
-        const std::size_t size = withSex ? 8 : 7;
         std::vector<ChatUser> users;
-        for (std::size_t i = 2; f.Has(i); i += size) {
-            ChatUser u;
-            std::size_t k = i;
-            u.key = f.Text(k++);
-            u.pseudo = f.Text(k++);
-            u.flags = f.Number(k++);
-            u.age = f.Number(k++);
-            u.sex = withSex ? f.Number(k++) : criterion;
-            u.town = f.Text(k++);
-            ReadRoomReference(f.View(k++), true, u.room);
-            u.room.kind = f.Number(k++);
-            users.push_back(std::move(u));
+        users.reserve(f.Groups(withSex ? 8 : 7));
+        while (f.More()) {
+            ChatUser& u = users.emplace_back();
+            u.key.assign(f.Next());
+            u.pseudo.assign(f.Next());
+            u.flags = f.NextNumber();
+            u.age = f.NextNumber();
+            u.sex = withSex ? f.NextNumber() : criterion;
+            u.town.assign(f.Next());
+            ReadRoomReference(f.Next(), true, u.room);
+            u.room.kind = f.NextNumber();
         }
         listener_.OnUserSearchResult(std::move(users), id);
         break;
     }
     case 70: {
+        ChatUser from;
+        readSender(from);
         int mode = 0, colour = 0;
-        std::string text;
-        ReadStyledText(f.View(4), mode, colour, text);
-        listener_.OnRoomMessage(sender(), mode, colour, text, id);
+        ReadStyledText(f.Next(), mode, colour, text);
+        listener_.OnRoomMessage(from, mode, colour, text, id);
         break;
     }
     case 72:
     case 73: {
         const bool isCode73 = code == 73;
-        const ChatUser from = sender();
+        ChatUser from;
+        readSender(from);
         int mode = 0, colour = 0;
-        std::string text;
-        ReadStyledText(f.View(4), mode, colour, text);
+        ReadStyledText(f.Next(), mode, colour, text);
         if (mode == 0 && colour == 9) {
             PrivatePayload payload;
             if (DecodePrivatePayload(text, from.key, session_.own.key, payload)) {
@@ -270,70 +346,82 @@ void CChatSocket::DispatchLine(const std::string& line)
         break;
     }
     case 74:
-        listener_.OnPeerDisconnected(KeyOnly(f.View(1)), id);
+        listener_.OnPeerDisconnected(KeyOnly(f.Next()), id);
         break;
-    case 75:
-        listener_.OnPrivateRefused(KeyAndPseudo(f.View(1), f.View(2)), id);
+    case 75: {
+        const std::string_view key = f.Next();
+        listener_.OnPrivateRefused(KeyAndPseudo(key, f.Next()), id);
         break;
+    }
     case 76: {
-        const std::string_view sub = f.View(1);
-        if (sub == "6")
-            listener_.OnIgnoredBy(KeyAndPseudo(f.View(2), f.View(3)), id);
-        else if (sub == "5")
-            listener_.OnKicked(KeyAndPseudo(f.View(2), f.View(3)), KeyAndPseudo(f.View(4), f.View(5)), id);
-        else
-            listener_.OnUnknownLine(line, id);
+        const std::string_view sub = f.Next();
+        const std::string_view key = f.Next();
+        const std::string_view pseudo = f.Next();
+        if (sub == "6") {
+            listener_.OnIgnoredBy(KeyAndPseudo(key, pseudo), id);
+        } else if (sub == "5") {
+            const std::string_view kickerKey = f.Next();
+            listener_.OnKicked(KeyAndPseudo(key, pseudo), KeyAndPseudo(kickerKey, f.Next()), id);
+        } else {
+            listener_.OnUnknownLine(std::string(line), id);
+        }
         break;
     }
     case 77: {
-        const std::string_view styled = f.View(1);
-        listener_.OnInformation(styled.size() > 4 ? std::string(styled.substr(4)) : std::string(), id);
+        const std::string_view styled = f.Next();
+        if (styled.size() > 4)
+            text.assign(styled.substr(4));
+        else
+            text.clear();
+        listener_.OnInformation(text, id);
         break;
     }
     case 79: {
+        ChatUser from;
+        readSender(from);
         int mode = 0, colour = 0;
-        std::string text;
-        ReadStyledText(f.View(4), mode, colour, text);
-        listener_.OnAutoReply(sender(), mode, colour, text, f.Text(5), id);
+        ReadStyledText(f.Next(), mode, colour, text);
+        listener_.OnAutoReply(from, mode, colour, text, std::string(f.Next()), id);
         break;
     }
     case 82: {
         ChatUser u;
-        u.key = f.Text(1);
-        u.status = f.Number(2);
-        u.age = f.Number(3);
-        u.sex = f.Number(4);
-        u.town = f.Text(5);
+        u.key.assign(f.Next());
+        u.status = f.NextNumber();
+        u.age = f.NextNumber();
+        u.sex = f.NextNumber();
+        u.town.assign(f.Next());
         listener_.OnUserInfo(u, id);
         break;
     }
     case 84:
-        listener_.OnFriendsMessage(f.Text(1), id);
+        text.assign(f.Next());
+        listener_.OnFriendsMessage(text, id);
         break;
     case 85: {
-        const std::string_view sub = f.View(1);
-        const auto member = [&f](std::size_t i) {
-            ChatUser u;
-            u.key = f.Text(i);
-            u.status = f.Number(i + 1);
-            u.pseudo = f.Text(i + 2);
-            u.flags = f.Number(i + 3);
-            u.age = f.Number(i + 4);
-            u.sex = f.Number(i + 5);
-            u.town = f.Text(i + 6);
-            return u;
+        const std::string_view sub = f.Next();
+        // key, status, pseudo, flags, age, sex, town
+        const auto readMember = [&f, &readSender](ChatUser& u) {
+            readSender(u);
+            u.flags = f.NextNumber();
+            u.age = f.NextNumber();
+            u.sex = f.NextNumber();
+            u.town.assign(f.Next());
         };
         if (sub == "-1") {
             std::vector<ChatUser> users;
-            for (std::size_t i = 2; f.Has(i); i += 7)
-                users.push_back(member(i));
+            users.reserve(f.Groups(7));
+            while (f.More())
+                readMember(users.emplace_back());
             listener_.OnRoomMembers(std::move(users), id);
         } else if (sub == "0") {
-            listener_.OnMemberJoined(member(2), id);
+            ChatUser u;
+            readMember(u);
+            listener_.OnMemberJoined(u, id);
         } else if (sub == "1") {
-            listener_.OnMemberLeft(KeyOnly(f.View(2)), id);
+            listener_.OnMemberLeft(KeyOnly(f.Next()), id);
         } else {
-            listener_.OnUnknownLine(line, id);
+            listener_.OnUnknownLine(std::string(line), id);
         }
         break;
     }
@@ -342,56 +430,62 @@ void CChatSocket::DispatchLine(const std::string& line)
     case 94: {
         const int kind = code == 94 ? 4 : 0;
         std::vector<RoomInfo> rooms;
-        for (std::size_t i = 1; f.Has(i); i += 4) {
-            RoomInfo room;
-            ReadRoomReference(f.View(i), false, room);
-            room.note = f.Text(i + 1);
-            room.description = f.Text(i + 2);
-            room.userCount = f.Number(i + 3);
+        rooms.reserve(f.Groups(4));
+        while (f.More()) {
+            RoomInfo& room = rooms.emplace_back();
+            ReadRoomReference(f.Next(), false, room);
+            room.note.assign(f.Next());
+            room.description.assign(f.Next());
+            room.userCount = f.NextNumber();
             room.kind = kind;
-            rooms.push_back(std::move(room));
         }
         listener_.OnRoomList(std::move(rooms), id);
         break;
     }
     case 199:
-        listener_.OnConnectedCount(f.Number(1), id);
+        listener_.OnConnectedCount(f.NextNumber(), id);
         break;
     case 330:
-        directory_.Store(f.All(), 2);
+        f.Skip(1);
+        scratch.fields.clear();
+        while (f.More())
+            scratch.fields.push_back(f.Next());
+        directory_.Store(scratch.fields, 0);
         break;
     case 332: {
-        if (f.View(1) == "1") {
+        if (f.Next() == "1") {
             ChatUser u;
-            u.pseudo = f.Text(2);
+            u.pseudo.assign(f.Next());
             listener_.OnFriendUpdate(u, id);
             break;
         }
         std::vector<ChatUser> users;
-        for (std::size_t i = 2; f.Has(i); i += 7) {
-            ChatUser u;
-            u.key = f.Text(i);
-            u.pseudo = f.Text(i + 1);
-            u.flags = f.Number(i + 2);
-            u.age = f.Number(i + 3);
-            u.sex = f.Number(i + 4);
-            u.town = f.Text(i + 5);
-            u.extra = f.Text(i + 6);
+        users.reserve(f.Groups(7));
+        while (f.More()) {
+            ChatUser& u = users.emplace_back();
+            u.key.assign(f.Next());
+            u.pseudo.assign(f.Next());
+            u.flags = f.NextNumber();
+            u.age = f.NextNumber();
+            u.sex = f.NextNumber();
+            u.town.assign(f.Next());
+            u.extra.assign(f.Next());
             u.address = directory_.AddressOf(u.pseudo);
-            users.push_back(std::move(u));
         }
         listener_.OnFriendList(std::move(users), id);
         break;
     }
-    case 555:
-        listener_.OnPing(KeyAndPseudo(f.View(1), f.View(2)), id);
+    case 555: {
+        const std::string_view key = f.Next();
+        listener_.OnPing(KeyAndPseudo(key, f.Next()), id);
         SendLine("667");
         break;
+    }
     case 667:
         SendLine("667");
         break;
     default:
-        listener_.OnUnknownLine(line, id);
+        listener_.OnUnknownLine(std::string(line), id);
         break;
     }
 }

@@ -113,17 +113,17 @@ void CChatSocket::OnConnected()
     }
 }
 
-void CChatSocket::HandleHttpLine(const std::string& line)
+void CChatSocket::HandleHttpLine(std::string_view line)
 {
     switch (state_) {
     case StateLoginRequested: {
-        static const std::string marker = "Set-Cookie: ";
+        constexpr std::string_view marker = "Set-Cookie: ";
         const std::size_t at = line.find(marker);
-        if (at == std::string::npos)
+        if (at == std::string_view::npos)
             return;
         const std::size_t from = at + marker.size();
         const std::size_t semicolon = line.find(';', from);
-        if (semicolon == std::string::npos)
+        if (semicolon == std::string_view::npos)
             return;
         session_.cookie = line.substr(from, semicolon - from);
         if (Enter(StateCookieReceived))
@@ -133,20 +133,20 @@ void CChatSocket::HandleHttpLine(const std::string& line)
     case StateChatPageRequested:
     case StateValidateRequested: {
         const std::size_t http = line.find("HTTP");
-        if (http == std::string::npos || line.find("OK", http + 4) == std::string::npos)
+        if (http == std::string_view::npos || line.find("OK", http + 4) == std::string_view::npos)
             return;
         if (Enter(state_ == StateChatPageRequested ? StateChatPageReceived : StateValidateDone))
             Close(ReasonNormalEnd);
         return;
     }
     case StateTempIdRequested: {
-        static const std::string marker = "tempid\" value=\"";
+        constexpr std::string_view marker = "tempid\" value=\"";
         const std::size_t at = line.find(marker);
-        if (at == std::string::npos)
+        if (at == std::string_view::npos)
             return;
         const std::size_t from = at + marker.size();
         const std::size_t quote = line.find('"', from);
-        if (quote == std::string::npos)
+        if (quote == std::string_view::npos)
             return;
         session_.tempId = line.substr(from, quote - from);
         if (Enter(StateTempIdReceived))
@@ -158,9 +158,9 @@ void CChatSocket::HandleHttpLine(const std::string& line)
     }
 }
 
-void CChatSocket::HandleGreetingLine(const std::string& line)
+void CChatSocket::HandleGreetingLine(std::string_view line)
 {
-    if (line.compare(0, 3, "100") != 0 || line.size() < 3)
+    if (!line.starts_with("100"))
         return;
     // Sent in state 14, so not converted.
     SendLine("0\t" + std::string(session_.invisible == 1 ? "128" : "0") + "\t" + session_.tempId + "\n");

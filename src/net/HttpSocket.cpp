@@ -1,7 +1,7 @@
 #include "net/HttpSocket.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 CHttpSocket::~CHttpSocket() = default;
 
@@ -25,7 +25,6 @@ void CHttpSocket::Close(int reason)
 {
     CloseSocket();
     ClearBuffer();
-    ++generation_;
     OnClosed(reason);
 }
 
@@ -127,8 +126,15 @@ void CHttpSocket::ClearBuffer()
 {
     buffer_.clear();
     start_ = 0;
-    scanned_ = 0;
+    ++generation_;  // a cutting loop under way lets go of its chunk
 }
+
+namespace {
+const char* FindLf(const char* from, const char* end)
+{
+    return from == end ? nullptr : static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+}
+}  // namespace
 
 void CHttpSocket::ProcessReceived(const char* data, std::size_t size)
 {
@@ -139,30 +145,78 @@ void CHttpSocket::ProcessReceived(const char* data, std::size_t size)
     OnRawReceived(std::string(data, size));
     if (generation_ != generation)
         return;  // the hook closed the connection: the chunk belongs to nothing
+    if (lineMode_)
+        CutLines(data, size, generation);
+    else
+        CutTunnelAnswer(data, size, generation);
+}
 
+// Lines are handed over where they lie in the chunk; only a line begun in an
+// earlier chunk is put together first. A handler that empties the buffer
+// (a close, a new connection) ends the loop: the rest of the chunk belonged
+// to the connection that is gone.
+void CHttpSocket::CutLines(const char* data, std::size_t size, unsigned long long generation)
+{
+    const char* p = data;
+    const char* const end = data + size;
+    const char* lf = FindLf(p, end);
+    if (!buffer_.empty()) {
+        if (lf == nullptr) {
+            buffer_.append(p, size);
+            LimitRest();
+            return;
+        }
+        // The line leaves the buffer for the call, so that nothing the
+        // handler does to the buffer reaches it; its storage comes back.
+        std::string line;
+        line.swap(buffer_);
+        line.append(p, static_cast<std::size_t>(lf - p));
+        OnLine(line);
+        if (generation_ != generation)
+            return;
+        line.clear();
+        buffer_.swap(line);
+        p = lf + 1;
+        lf = FindLf(p, end);
+    }
+    for (; lf != nullptr; lf = FindLf(p, end)) {
+        OnLine(std::string_view(p, static_cast<std::size_t>(lf - p)));
+        if (generation_ != generation)
+            return;
+        p = lf + 1;
+    }
+    buffer_.append(p, static_cast<std::size_t>(end - p));
+    LimitRest();
+}
+
+// While the proxy answers the CONNECT request, the tunnel check looks at the
+// whole buffer, so the chunk joins it first.
+void CHttpSocket::CutTunnelAnswer(const char* data, std::size_t size, unsigned long long generation)
+{
+    std::size_t from = buffer_.size();  // the rest before the chunk holds no LF
     buffer_.append(data, size);
     for (;;) {
-        const std::size_t from = start_ + scanned_;
         const void* lf = std::memchr(buffer_.data() + from, '\n', buffer_.size() - from);
-        if (lf == nullptr) {
-            scanned_ = buffer_.size() - start_;
+        if (lf == nullptr)
             break;
-        }
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
         if (lineMode_)
-            OnLine(buffer_.substr(start_, end - start_));
+            OnLine(std::string(buffer_, start_, end - start_));  // a copy: the handler may change the buffer
         else
             TunnelCheck();
         if (generation_ != generation)
             return;  // closed (and perhaps reconnected) by the handler: its buffer is gone
         start_ = end + 1;
-        scanned_ = 0;
+        from = start_;
     }
     // Compact once per chunk, so that a burst of lines costs time linear in its bytes.
-    if (start_ != 0) {
-        buffer_.erase(0, start_);
-        start_ = 0;
-    }
+    buffer_.erase(0, start_);
+    start_ = 0;
+    LimitRest();
+}
+
+void CHttpSocket::LimitRest()
+{
     if (buffer_.size() > kMaxPendingBytes)
         Close(ReasonReceiveFailed);
 }
@@ -181,7 +235,8 @@ void CHttpSocket::OnReceive(int error)
 {
     if (error != 0) {
         const auto generation = generation_;
-        OnLine(std::string(PendingBytes()));
+        const std::string rest(PendingBytes());  // the handler may empty the buffer
+        OnLine(rest);
         if (generation_ == generation)
             Close(ReasonReceiveFailed);
         return;
@@ -189,13 +244,21 @@ void CHttpSocket::OnReceive(int error)
     const std::size_t waiting = BytesWaiting();
     if (waiting == 0)
         return;
-    std::vector<char> chunk(waiting);
-    const long long got = Receive(chunk.data(), chunk.size());
+    // A small chunk is read onto the stack; a large one into memory that is
+    // not filled first.
+    char small[4096];
+    std::unique_ptr<char[]> large;
+    char* chunk = small;
+    if (waiting > sizeof small) {
+        large = std::make_unique_for_overwrite<char[]>(waiting);
+        chunk = large.get();
+    }
+    const long long got = Receive(chunk, waiting);
     if (got < 0) {
         Close(ReasonReceiveFailed);
         return;
     }
-    ProcessReceived(chunk.data(), static_cast<std::size_t>(got));
+    ProcessReceived(chunk, static_cast<std::size_t>(got));
 }
 
 void CHttpSocket::OnConnect(int error)
@@ -216,7 +279,7 @@ void CHttpSocket::OnClose(int)
     Close(ReasonNormalEnd);
 }
 
-void CHttpSocket::OnLine(const std::string&) {}
+void CHttpSocket::OnLine(std::string_view) {}
 void CHttpSocket::OnClosed(int) {}
 void CHttpSocket::OnConnected() {}
 void CHttpSocket::OnRawReceived(const std::string&) {}

@@ -58,7 +58,9 @@ public:
     // The per-chunk steps of the line cutting, for one chunk as read
     // from the socket: NUL cut, raw hook, append, one OnLine (or tunnel
     // check) per LF-terminated line, rest kept. The data-ready handler calls
-    // it; tests and fuzzers may call it directly.
+    // it; tests and fuzzers may call it directly. The chunk must stay
+    // unchanged until the call returns: in line mode the lines are handed
+    // over as views into it, not copied.
     void ProcessReceived(const char* data, std::size_t size);
     void ProcessReceived(std::string_view chunk) { ProcessReceived(chunk.data(), chunk.size()); }
 
@@ -70,8 +72,9 @@ public:
     std::string_view PendingBytes() const;
 
 protected:
-    // Added virtual operations, in slot order.
-    virtual void OnLine(const std::string& line);
+    // Added virtual operations, in slot order. The line is valid during
+    // the call only.
+    virtual void OnLine(std::string_view line);
     virtual void OnClosed(int reason);
     virtual void OnConnected();
     virtual void OnRawReceived(const std::string& chunk);
@@ -85,13 +88,18 @@ protected:
 private:
     void ClearBuffer();
     void TunnelCheck();
+    // The cutting of a chunk in line mode and in tunnel mode.
+    void CutLines(const char* data, std::size_t size, unsigned long long generation);
+    void CutTunnelAnswer(const char* data, std::size_t size, unsigned long long generation);
+    void LimitRest();
 
     std::string host_;
     std::uint16_t port_ = 0;
-    std::string buffer_;        // receive buffer; bytes before start_ are consumed
+    // Receive buffer: bytes before start_ are consumed. Between chunks it
+    // holds only the unterminated rest (compacted, start_ 0), which has no LF.
+    std::string buffer_;
     std::size_t start_ = 0;     // start of the unconsumed bytes
-    std::size_t scanned_ = 0;   // bytes from start_ known to hold no LF
     ProxySettings proxy_;
     std::uint8_t lineMode_ = 1;
-    unsigned long long generation_ = 0;  // incremented by every Close
+    unsigned long long generation_ = 0;  // incremented whenever the buffer is emptied
 };

@@ -1,6 +1,10 @@
 #include "net/TextConverter.h"
 
-#include <cstddef>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "net/ByteScan.h"
 
 namespace {
 
@@ -47,90 +51,184 @@ constexpr Utf8Form kHighControls[32] = {
     {2, {0xC5, 0xB8, 0}},    // 0x9F Y with diaeresis U+0178
 };
 
-// Finds the Windows-1252 byte 0x80-0x9F whose UTF-8 form is the given two or
-// three bytes; returns -1 when there is none.
-int FindHighControl(unsigned char lead, unsigned char second, unsigned char third,
-                    unsigned char length)
-{
-    for (int i = 0; i < 32; ++i) {
-        const Utf8Form& form = kHighControls[i];
-        if (form.length != length || form.bytes[0] != lead || form.bytes[1] != second)
-            continue;
-        if (length == 3 && form.bytes[2] != third)
-            continue;
-        return 0x80 + i;
+// The way back, indexed by the bytes of a form: for each lead byte that
+// starts one (C5, C6, CB; E2 with a second byte 80-84) the Windows-1252
+// byte of every last byte 80-BF, 0 where there is none. Last bytes outside
+// 80-BF belong to no form.
+struct HighControlIndex {
+    // Rows: C5, C6, CB, then E2 80 .. E2 84.
+    std::array<std::array<unsigned char, 64>, 8> rows{};
+
+    static constexpr int Row(unsigned char lead, unsigned char second)
+    {
+        switch (lead) {
+        case 0xC5: return 0;
+        case 0xC6: return 1;
+        case 0xCB: return 2;
+        case 0xE2: return second >= 0x80 && second <= 0x84 ? 3 + (second - 0x80) : -1;
+        default: return -1;
+        }
     }
-    return -1;
+    constexpr HighControlIndex()
+    {
+        for (int i = 0; i < 32; ++i) {
+            const Utf8Form& f = kHighControls[i];
+            if (f.length == 2)
+                rows[static_cast<std::size_t>(Row(f.bytes[0], 0))][f.bytes[1] - 0x80u] =
+                    static_cast<unsigned char>(0x80 + i);
+            else if (f.length == 3)
+                rows[static_cast<std::size_t>(Row(f.bytes[0], f.bytes[1]))][f.bytes[2] - 0x80u] =
+                    static_cast<unsigned char>(0x80 + i);
+        }
+    }
+    // The Windows-1252 byte whose form ends in last after the row's bytes;
+    // '?' when there is none.
+    char Find(int row, unsigned char last) const
+    {
+        if (row < 0 || last < 0x80 || last > 0xBF)
+            return '?';
+        const unsigned char c = rows[static_cast<std::size_t>(row)][last - 0x80u];
+        return c == 0 ? '?' : static_cast<char>(c);
+    }
+};
+
+constexpr HighControlIndex kIndex;
+
+}  // namespace
+
+std::size_t CTextConverter::AsciiPrefix(std::string_view text)
+{
+    std::size_t first = text.size();
+    bytescan::ForEach(
+        text, [](std::uint64_t word) { return word & bytescan::kHigh; },
+        [](unsigned char b) { return b >= 0x80; },
+        [&first](std::size_t i) {
+            first = i;
+            return false;
+        });
+    return first;
 }
 
-} // namespace
-
-void CTextConverter::ToUtf8(const std::string& source, std::string& destination) const
+void CTextConverter::ToUtf8(std::string_view source, std::string& destination) const
 {
-    for (const char c : source) {
+    while (!source.empty()) {
+        const std::size_t run = AsciiPrefix(source);
+        destination.append(source.data(), run);
+        if (run == source.size())
+            return;
+        const char c = source[run];
+        source.remove_prefix(run + 1);
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            destination.push_back(c);
-        } else if (b < 0xA0) {
-            const Utf8Form& form = kHighControls[b - 0x80];
-            if (form.length == 0) {
-                destination.push_back(static_cast<char>(0xC2));
-                destination.push_back(c);
+        char form[3];
+        if (b < 0xA0) {
+            const Utf8Form& high = kHighControls[b - 0x80];
+            if (high.length == 0) {
+                form[0] = static_cast<char>(0xC2);
+                form[1] = c;
+                destination.append(form, 2);
             } else {
-                destination.append(reinterpret_cast<const char*>(form.bytes), form.length);
+                destination.append(reinterpret_cast<const char*>(high.bytes), high.length);
             }
         } else if (b < 0xC0) {
-            destination.push_back(static_cast<char>(0xC2));
-            destination.push_back(c);
+            form[0] = static_cast<char>(0xC2);
+            form[1] = c;
+            destination.append(form, 2);
         } else {
-            destination.push_back(static_cast<char>(0xC3));
-            destination.push_back(static_cast<char>(b - 0x40));
+            form[0] = static_cast<char>(0xC3);
+            form[1] = static_cast<char>(b - 0x40);
+            destination.append(form, 2);
         }
     }
 }
 
-void CTextConverter::FromUtf8(const std::string& source, std::string& destination) const
+namespace {
+
+// FromUtf8, a word at a time over ASCII. The destination is written through
+// its buffer, a whole word at each step (so it is made 8 bytes longer than
+// any result first), and cut to the result at the end. With forLine, LF and
+// NUL come out as '?'.
+template <bool forLine>
+void Convert(std::string_view source, std::string& destination)
 {
-    destination.clear();
-    destination.reserve(source.size() + 1);
     const std::size_t n = source.size();
+    destination.reserve(n + 8);
+    if (destination.size() < n + 8)
+        destination.resize(n + 8);
+    const char* in = source.data();
+    char* out = destination.data();
+    const auto special = [](std::uint64_t word) {
+        std::uint64_t mask = word & bytescan::kHigh;
+        if constexpr (forLine)
+            mask |= bytescan::Equal(word, '\n') | bytescan::Equal(word, '\0');
+        return mask;
+    };
+    const auto put = [&out](std::size_t at, char c) {
+        if constexpr (forLine)
+            out[at] = c == '\n' || c == '\0' ? '?' : c;
+        else
+            out[at] = c;
+    };
     std::size_t i = 0;
+    std::size_t o = 0;
     while (i < n) {
-        const auto b = static_cast<unsigned char>(source[i]);
+        if (bytescan::kWords && i + 8 <= n) {
+            const std::uint64_t word = bytescan::Load(in + i);
+            std::memcpy(out + o, &word, sizeof word);
+            const std::uint64_t mask = special(word);
+            if (mask == 0) {
+                i += 8;
+                o += 8;
+                continue;
+            }
+            const std::size_t plain = bytescan::First(mask);
+            i += plain;
+            o += plain;
+        }
+        const auto b = static_cast<unsigned char>(in[i]);
         const std::size_t left = n - i - 1; // bytes after the reading position
         if (b < 0x80) {
-            destination.push_back(static_cast<char>(b));
+            put(o++, static_cast<char>(b));
             i += 1;
         } else if (b == 0xC2 || b == 0xC3 || b == 0xC5 || b == 0xC6 || b == 0xCB) {
             if (left < 1) {
-                destination.push_back('?');
+                out[o++] = '?';
                 i += 1;
                 continue;
             }
-            const auto x = static_cast<unsigned char>(source[i + 1]);
-            if (b == 0xC2) {
-                destination.push_back(static_cast<char>(x));
-            } else if (b == 0xC3) {
-                destination.push_back(static_cast<char>(static_cast<unsigned char>(x + 0x40)));
-            } else {
-                const int c = FindHighControl(b, x, 0, 2);
-                destination.push_back(c < 0 ? '?' : static_cast<char>(c));
-            }
+            const auto x = static_cast<unsigned char>(in[i + 1]);
+            if (b == 0xC2)
+                put(o++, static_cast<char>(x));
+            else if (b == 0xC3)
+                put(o++, static_cast<char>(static_cast<unsigned char>(x + 0x40)));
+            else
+                out[o++] = kIndex.Find(HighControlIndex::Row(b, 0), x);
             i += 2;
         } else if (b == 0xE2) {
             if (left < 2) {
-                destination.push_back('?');
+                out[o++] = '?';
                 i += 1;
                 continue;
             }
-            const auto x = static_cast<unsigned char>(source[i + 1]);
-            const auto y = static_cast<unsigned char>(source[i + 2]);
-            const int c = FindHighControl(b, x, y, 3);
-            destination.push_back(c < 0 ? '?' : static_cast<char>(c));
+            const auto x = static_cast<unsigned char>(in[i + 1]);
+            const auto y = static_cast<unsigned char>(in[i + 2]);
+            out[o++] = kIndex.Find(HighControlIndex::Row(b, x), y);
             i += 3;
         } else {
             // Other lead bytes and stray continuation bytes are dropped one by one.
             i += 1;
         }
     }
+    destination.resize(o);
+}
+
+}  // namespace
+
+void CTextConverter::FromUtf8(std::string_view source, std::string& destination) const
+{
+    Convert<false>(source, destination);
+}
+
+void CTextConverter::LineFromUtf8(std::string_view source, std::string& destination) const
+{
+    Convert<true>(source, destination);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // Converts whole lines between Windows-1252 (the client's text) and UTF-8
 // (the chat server's). The mapping is the client's own: exactly the
@@ -10,7 +12,15 @@ public:
     virtual ~CTextConverter() = default;
 
     // Appends the UTF-8 form of the Windows-1252 text source to destination.
-    void ToUtf8(const std::string& source, std::string& destination) const;
+    void ToUtf8(std::string_view source, std::string& destination) const;
     // Sets destination to the Windows-1252 form of the UTF-8 text source.
-    void FromUtf8(const std::string& source, std::string& destination) const;
+    void FromUtf8(std::string_view source, std::string& destination) const;
+    // FromUtf8 for a received line: an LF or a NUL, which no line can hold,
+    // comes out as '?' (bytes that are not UTF-8 can convert to them: C3 CA,
+    // C3 C0).
+    void LineFromUtf8(std::string_view source, std::string& destination) const;
+
+    // The length of the run of bytes below 0x80 at the start of text: the
+    // bytes both directions copy as they are.
+    static std::size_t AsciiPrefix(std::string_view text);
 };

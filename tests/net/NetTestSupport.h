@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/AsyncSocket.h"
@@ -183,10 +184,10 @@ public:
     }
 
 protected:
-    void OnLine(const std::string& line) override
+    void OnLine(std::string_view line) override
     {
-        log.push_back("line:" + line);
-        lines.push_back(line);
+        log.push_back("line:" + std::string(line));
+        lines.emplace_back(line);
         if (closeOnLine >= 0) {
             const int r = closeOnLine;
             closeOnLine = -1;

@@ -377,7 +377,7 @@ void TestHttpTransport::handlerClosingMidLoop()
 // new connection's buffer alone.
 class ReconnectingSocket : public RecordingHttpSocket {
 protected:
-    void OnLine(const std::string& line) override
+    void OnLine(std::string_view line) override
     {
         RecordingHttpSocket::OnLine(line);
         if (line == "switch") {

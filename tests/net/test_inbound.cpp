@@ -85,6 +85,7 @@ private slots:
     void pingAnswersAfterEvent();
     void listRecordsBelongToReceiver();
     void handlerDisconnectingInsideDispatch();
+    void handlerDispatchingALineOfItsOwn();
     void handlerDisconnectingAtEachLoginStep_data();
     void handlerDisconnectingAtEachLoginStep();
     void handlerOfACloseErrorCannotCloseAgain();
@@ -477,6 +478,29 @@ void TestInbound::handlerDisconnectingInsideDispatch()
     };
     Feed("19\t3\ta\n");
     QCOMPARE(ToList(m->events), (QByteArrayList{"UnknownLine 19\t3\ta", "State 15->0", "Error 0"}));
+}
+
+// A handler that has a line of its own dispatched (as one run from a nested
+// event loop would be) leaves the fields of the line being dispatched alone:
+// the line of code 19 still gives its own list after the handler's message.
+void TestInbound::handlerDispatchingALineOfItsOwn()
+{
+    auto m = Connected();
+    QVERIFY(m);
+    CChatSocket* c = m->FindConnection(1025);
+    QVERIFY(c);
+    bool first = true;
+    m->onEvent = [&](const std::string& e) {
+        if (first && e.rfind("UnknownLine", 0) == 0) {
+            first = false;
+            c->DispatchLine("70\tk\t0\tX\t0101\xc3\xa7" "a");
+        }
+    };
+    const std::string longKey(60, 'a');
+    Feed("19\t3\t\xc3\xa9" + Q(longKey) + "\tb\xc3\xa7\n");
+    QCOMPARE(ToList(m->events), (QByteArrayList{"UnknownLine 19\t3\t\xc3\xa9" + Q(longKey) + "\tb\xc3\xa7",
+                                                "RoomMessage [key=k pseudo=X] 1 1 \xe7" "a",
+                                                "PrivateList {[key=\xe9" + Q(longKey) + "][key=b\xe7]}"}));
 }
 
 // Disconnect called by the handler of the state change into each state:
