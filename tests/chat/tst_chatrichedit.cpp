@@ -8,43 +8,21 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
 
-// The format of the character at a position (a line break included).
-QTextCharFormat FormatAt(const QTextDocument* document, int position)
-{
-    const QTextBlock block = document->findBlock(position);
-    if (position == block.position() + block.length() - 1) {
-        // The break at the end of a paragraph carries the next paragraph's format.
-        return block.next().charFormat();
-    }
-    QTextCursor cursor(const_cast<QTextDocument*>(document));
-    cursor.setPosition(position);
-    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-    return cursor.charFormat();
-}
-
 int DisplayedLength(const char* text)
 {
     return CChatRichEdit::DisplayedLength(text);
 }
 
-int Twips(const QTextCharFormat& format)
-{
-    return qRound(format.fontPointSize() * 20);
-}
-
-int PaletteIndex(const QTextCharFormat& format)
+int PaletteIndex(const ChatCharFormat& format)
 {
     for (int i = 0; i < 11; ++i)
-        if (format.foreground().color() == CChatPalette::ChatColor(i))
+        if (format.colour == CChatPalette::ChatColor(i))
             return i;
     return -1;
 }
@@ -54,8 +32,8 @@ QStringList Formats(const CChatRichEdit& edit, int first, int last)
 {
     QStringList out;
     for (int i = first; i <= last; ++i) {
-        const QTextCharFormat f = FormatAt(edit.document(), i);
-        out << QStringLiteral("%1/%2%3").arg(PaletteIndex(f)).arg(Twips(f)).arg(f.fontWeight() >= QFont::Bold ? "b" : "");
+        const ChatCharFormat f = edit.FormatAt(i);
+        out << QStringLiteral("%1/%2%3").arg(PaletteIndex(f)).arg(f.twips).arg(f.bold ? "b" : "");
     }
     return out;
 }
@@ -137,7 +115,7 @@ private slots:
         const std::string hostile = "<b>gras</b> &amp; <img src=x>\tfin\x01";
         edit.AppendLine(hostile, 0, 1, false);
         QCOMPARE(edit.toPlainText(), QStringLiteral("<b>gras</b> &amp; <img src=x>\tfin \n"));
-        QCOMPARE(FormatAt(edit.document(), 1).fontWeight(), int(QFont::Normal));
+        QVERIFY(!edit.FormatAt(1).bold);
     }
 
     void innerBreaksAndPositions()
@@ -159,11 +137,11 @@ private slots:
         edit.Append("Toto> ", 5, 1, false);
         edit.AppendLine("bonjour", 1, 1, false);
         edit.ColourRange(0, 6, 3);
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 0)), 3);
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 5)), 3);
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 6)), 1); // the text keeps its colour
+        QCOMPARE(PaletteIndex(edit.FormatAt(0)), 3);
+        QCOMPARE(PaletteIndex(edit.FormatAt(5)), 3);
+        QCOMPARE(PaletteIndex(edit.FormatAt(6)), 1); // the text keeps its colour
         edit.ColourRange(10, 400, 2); // clipped to the text
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 12)), 2);
+        QCOMPARE(PaletteIndex(edit.FormatAt(12)), 2);
         edit.Clear();
         QCOMPARE(edit.TextLength(), 0);
         QCOMPARE(edit.toPlainText(), QString());
@@ -200,7 +178,7 @@ private slots:
             lines[std::size_t(i)].category = 8;
             changed.push_back(&lines[std::size_t(i)]);
         }
-        QSignalSpy edits(edit.document(), &QTextDocument::contentsChange);
+        QSignalSpy edits(&edit, &CChatRichEdit::contentsChange);
         edit.RecolourPseudonyms(changed);
         QCOMPARE(edits.size(), 1);
         // The one change spans the recoloured lines and no more.
@@ -210,10 +188,10 @@ private slots:
         QCOMPARE(edits[0][2].toInt(), last - first);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int expected = i == 3 || i == 20 || i == 41 ? 8 : 5;
-            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start)), expected);
-            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start + CChatRichEdit::PrefixLength(lines[i]) - 1)),
+            QCOMPARE(PaletteIndex(edit.FormatAt(lines[i].start)), expected);
+            QCOMPARE(PaletteIndex(edit.FormatAt(lines[i].start + CChatRichEdit::PrefixLength(lines[i]) - 1)),
                      expected);
-            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start + CChatRichEdit::PrefixLength(lines[i]))), 0);
+            QCOMPARE(PaletteIndex(edit.FormatAt(lines[i].start + CChatRichEdit::PrefixLength(lines[i]))), 0);
         }
         edits.clear();
         edit.RecolourPseudonyms({});
@@ -240,11 +218,11 @@ private slots:
             << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
                    const CChatRichEdit::EditBatch batch(edit);
                    for (int line = 40; line >= 0; --line)
-                       edit.InsertAt(edit.document()->findBlockByNumber(line).position(), "(12:00:00) ", 0, 1, false);
+                       edit.InsertAt(edit.Model().LineStart(line), "(12:00:00) ", 0, 1, false);
                }) << false;
         QTest::newRow("text removed above") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
             for (int line = 40; line >= 0; line -= 2)
-                edit.RemoveAt(edit.document()->findBlockByNumber(line).position(), 2);
+                edit.RemoveAt(edit.Model().LineStart(line), 2);
         }) << false;
         // Just above the end, the text shown moves up by what goes: the view
         // must not fall back to the end.
