@@ -4,7 +4,11 @@
 // lines come and go.
 #include "TopOfView.h"
 #include "chat/ChatRichEdit.h"
+#include "framework/ScriptedPrompts.h"
 #include "res/ChatPalette.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -52,6 +56,8 @@ void Fill(CChatRichEdit& edit, int count)
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void(CChatRichEdit&)>)
+
+using framework::ScopedScriptedPrompts;
 
 class TestChatRichEdit : public QObject {
     Q_OBJECT
@@ -284,6 +290,97 @@ private slots:
         QVERIFY(!edit.FollowsEnd());
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
         edit.AppendLine("apres", 0, 1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(edit));
+    }
+
+    // Every character is found again where it is drawn, on wrapped rows too.
+    void charactersAreFoundWhereTheyAreDrawn()
+    {
+        CChatRichEdit edit;
+        Fill(edit, 10);
+        std::string longLine;
+        for (int i = 0; i < 40; ++i)
+            longLine += "mot" + std::to_string(i) + " ";
+        const int start = edit.TextLength();
+        edit.AppendLine(longLine, 11, 3, true);
+        edit.AppendLine("fin", 0, 1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(edit.CharRect(start + int(longLine.size()) - 2).top() > edit.CharRect(start).top()); // it wraps
+        for (int position = start; position < start + int(longLine.size()); position += 7) {
+            edit.EnsureVisible(position);
+            const QRect rect = edit.CharRect(position);
+            QVERIFY(edit.viewport()->rect().contains(rect.center()));
+            QCOMPARE(edit.PositionAt(rect.center() + QPoint(1, 0)), position);
+        }
+    }
+
+    void selectingWithTheMouseAndCopying()
+    {
+        ScopedScriptedPrompts prompts;
+        CChatRichEdit edit;
+        Fill(edit, 30);
+        const CChatTextModel& model = edit.Model();
+        const int from = model.LineStart(25) + 2;
+        const int to = model.LineStart(27) + 4;
+        QWidget* viewport = edit.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, edit.CharRect(from).center() - QPoint(1, 0));
+        QTest::mouseMove(viewport, edit.CharRect(to).center() - QPoint(1, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, edit.CharRect(to).center() - QPoint(1, 0));
+        QCOMPARE(edit.SelectedText(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        QApplication::clipboard()->clear();
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        // The context menu copies too; without a selection its copy is off.
+        QApplication::clipboard()->clear();
+        prompts->menuAnswers.push_back(1);
+        const QPoint at = edit.CharRect(from).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &menu);
+        QCOMPARE(prompts->shown.back().kind, QStringLiteral("menu"));
+        QCOMPARE(prompts->shown.back().menu.front().text, QStringLiteral("Copier"));
+        QVERIFY(prompts->shown.back().menu.front().enabled);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        // The oldest lines go: the selection stays on its text.
+        edit.RemoveHead(model.LineStart(5));
+        QCOMPARE(edit.SelectedText(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        // A double click takes a word; a click alone, nothing.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, edit.CharRect(model.LineStart(10) + 2).center());
+        QCOMPARE(edit.SelectedText(), QStringLiteral("ligne"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, edit.CharRect(model.LineStart(12) + 2).center());
+        QVERIFY(!edit.HasSelection());
+        prompts->menuAnswers.push_back(2); // "Sélectionner tout"
+        QCoreApplication::sendEvent(viewport, &menu);
+        QVERIFY(!prompts->shown.back().menu.front().enabled);
+        QCOMPARE(edit.SelectedText(), edit.toPlainText());
+    }
+
+    void wheelAndKeysScroll()
+    {
+        CChatRichEdit edit;
+        Fill(edit, 100);
+        QVERIFY(AtEnd(edit));
+        const TopOfView end = TopOf(edit);
+        QWheelEvent up(QPointF(10, 10), edit.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(edit.viewport(), &up);
+        QVERIFY(!AtEnd(edit));
+        QVERIFY(!edit.FollowsEnd());
+        QVERIFY(!(TopOf(edit) == end));
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(TopOf(edit).text, QStringLiteral("ligne 0"));
+        QTest::keyClick(&edit, Qt::Key_PageDown);
+        QVERIFY(TopOf(edit).text != QStringLiteral("ligne 0"));
+        QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(AtEnd(edit));
+        QVERIFY(edit.FollowsEnd());
+        edit.AppendLine("nouvelle", 0, 1, false);
         QCoreApplication::processEvents();
         QVERIFY(AtEnd(edit));
     }
