@@ -6,8 +6,9 @@
 namespace {
 
 // Layouts kept beyond those in view: a few screens' worth, so that
-// scrolling back and forth does not lay the same lines out again.
-constexpr std::size_t kKeptLayouts = 300;
+// scrolling back and forth does not lay the same lines out again, and few
+// enough that a flood of rainbow lines does not grow the memory.
+constexpr std::size_t kKeptLayouts = 150;
 
 } // namespace
 
