@@ -123,14 +123,16 @@ std::string RoomLine(Kind kind, int i)
            MessageText(i) + "\n";
 }
 
-// The control commands that write lines [0, lines) to one user, kChunkLines at a time.
-std::vector<QByteArray> FloodCommands(const QByteArray& user, Kind kind, int lines)
+// The control commands that write messages [base, base + lines) to one
+// user, kChunkLines at a time. Each series of a run has numbers of its own,
+// so that the end of one is never taken for the end of the next.
+std::vector<QByteArray> FloodCommands(const QByteArray& user, Kind kind, int lines, int base)
 {
     std::vector<QByteArray> commands;
     for (int first = 0; first < lines; first += kChunkLines) {
         QByteArray command = "SENDRAW " + user + " ";
         for (int i = first; i < std::min(lines, first + kChunkLines); ++i)
-            for (const char c : RoomLine(kind, i)) {
+            for (const char c : RoomLine(kind, base + i)) {
                 if (c == '\n')
                     command += "\\n";
                 else if (c == '\\')
@@ -270,10 +272,10 @@ Figures Flood(quint16 controlPort, const std::vector<QByteArray>& commands, int 
 // The network path alone: the connection table with nothing behind it.
 class BareTable : public CChatSessionManager {
 public:
-    int lastNumber = -1;
+    int lastNumber = 0;
     void OnRoomMessage(const ChatUser&, int, int, const std::string& text, int) override
     {
-        lastNumber = MessageNumber(text);
+        lastNumber = std::max(lastNumber, MessageNumber(text));
     }
 };
 
@@ -289,7 +291,7 @@ struct Client {
     int LastNumber() const
     {
         const CVuroSalonDoc* room = Room();
-        return room && !room->Lines().empty() ? MessageNumber(room->Lines().back().text) : -1;
+        return room && !room->Lines().empty() ? MessageNumber(room->Lines().back().text) : 0;
     }
 };
 
@@ -451,13 +453,15 @@ int main(int argc, char* argv[])
     std::printf("flood: %d room lines of 60 characters per series, %d runs, cap %zu lines; text %dx%d px\n", lines,
                 runs, kMaxChatLines, text->width(), text->height());
     std::vector<double> plainCpu, rainbowRatio, waveRatio, netCpu, qtCpu, plainRate;
+    int series = 1;
     for (int run = 1; run <= runs; ++run) {
         std::printf("run %d\n", run);
         std::vector<double> cpu;
         for (Kind kind : {Kind::Plain, Kind::Rainbow, Kind::Wave}) {
-            const auto commands = FloodCommands(clientKey, kind, lines);
+            const int base = series++ * lines;
+            const auto commands = FloodCommands(clientKey, kind, lines, base);
             const Figures f = Flood(
-                sim.controlPort, commands, lines, [&] { return client.LastNumber(); },
+                sim.controlPort, commands, lines, [&] { return client.LastNumber() - base; },
                 [&] { return int(client.Room()->Lines().size()); }, viewport, input);
             Print(NameOf(kind), lines, f);
             cpu.push_back(f.cpu);
@@ -470,9 +474,10 @@ int main(int argc, char* argv[])
         waveRatio.push_back(cpu[2] / cpu[0]);
         std::printf("  rainbow x%.2f, wave x%.2f of plain\n", cpu[1] / cpu[0], cpu[2] / cpu[0]);
 
-        bare.lastNumber = -1;
+        const int base = series++ * lines;
         const Figures net = Flood(
-            sim.controlPort, FloodCommands(bareKey, Kind::Plain, lines), lines, [&] { return bare.lastNumber; },
+            sim.controlPort, FloodCommands(bareKey, Kind::Plain, lines, base), lines,
+            [&] { return bare.lastNumber - base; },
             [] { return 0; }, nullptr, nullptr);
         std::printf("  network path alone: %6.2f CPU s/100k  %7.0f lines/s%s\n", net.cpu * 100000.0 / lines,
                     lines / net.wall, net.complete ? "" : "  INCOMPLETE");

@@ -35,7 +35,7 @@ public:
     void NextRound();
     void Clear() { m_entries.clear(); }
 
-    // The format of a run's characters from `offset` on, for QTextLayout.
+    // A character's format as QTextLayout takes it.
     static QTextCharFormat CharFormat(const ChatCharFormat& format);
 
 private:

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
+#include <algorithm>
 #include <string>
 
 // The read-only text of a chat window. It appends Windows-1252 text in the
