@@ -461,7 +461,7 @@ int main(int argc, char* argv[])
             const int base = series++ * lines;
             const auto commands = FloodCommands(clientKey, kind, lines, base);
             const Figures f = Flood(
-                sim.controlPort, commands, lines, [&] { return client.LastNumber() - base; },
+                sim.controlPort, commands, lines, [&] { return std::max(-1, client.LastNumber() - base); },
                 [&] { return int(client.Room()->Lines().size()); }, viewport, input);
             Print(NameOf(kind), lines, f);
             cpu.push_back(f.cpu);
@@ -477,7 +477,7 @@ int main(int argc, char* argv[])
         const int base = series++ * lines;
         const Figures net = Flood(
             sim.controlPort, FloodCommands(bareKey, Kind::Plain, lines, base), lines,
-            [&] { return bare.lastNumber - base; },
+            [&] { return std::max(-1, bare.lastNumber - base); },
             [] { return 0; }, nullptr, nullptr);
         std::printf("  network path alone: %6.2f CPU s/100k  %7.0f lines/s%s\n", net.cpu * 100000.0 / lines,
                     lines / net.wall, net.complete ? "" : "  INCOMPLETE");
