@@ -224,8 +224,8 @@ Figures Flood(quint16 controlPort, const std::vector<QByteArray>& commands, int 
         figures.longestPauseMs = std::max(figures.longestPauseMs, now - lastTick);
         lastTick = now;
         if (qEnvironmentVariableIsSet("FLOOD_BENCH_TRACE"))
-            std::fprintf(stderr, "%.0f ms: sent %zu, read %d, held %d\n", now, next * kChunkLines, linesRead(),
-                         linesHeld());
+            std::fprintf(stderr, "%.0f ms: sent %zu, read %d, held %d, RSS %ld KiB\n", now, next * kChunkLines,
+                         linesRead(), linesHeld(), RssKiB());
         if (linesRead() >= lines - 1) {
             loop.quit();
             return;

@@ -28,13 +28,16 @@ void CChatLineLayouts::SetWidth(int width)
     m_entries.clear();
 }
 
-QTextCharFormat CChatLineLayouts::CharFormat(const ChatCharFormat& format)
+const QTextCharFormat& CChatLineLayouts::CharFormat(const ChatCharFormat& format)
 {
-    QTextCharFormat out;
-    out.setForeground(format.colour);
-    out.setFontPointSize(format.twips / 20.0);
-    out.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
-    return out;
+    const std::uint64_t key = std::uint64_t(format.colour.rgba()) << 32 | std::uint64_t(format.twips) << 1 | format.bold;
+    auto [it, added] = m_formats.try_emplace(key);
+    if (added) {
+        it->second.setForeground(format.colour);
+        it->second.setFontPointSize(format.twips / 20.0);
+        it->second.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
+    }
+    return it->second;
 }
 
 CChatLineLayouts::Entry& CChatLineLayouts::Of(const ChatTextLine& line)

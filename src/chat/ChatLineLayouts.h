@@ -35,8 +35,9 @@ public:
     void NextRound();
     void Clear() { m_entries.clear(); }
 
-    // A character's format as QTextLayout takes it.
-    static QTextCharFormat CharFormat(const ChatCharFormat& format);
+    // A character's format as QTextLayout takes it (a rainbow line asks for
+    // one per character: the few there are are made once).
+    const QTextCharFormat& CharFormat(const ChatCharFormat& format);
 
 private:
     void Trim();
@@ -45,4 +46,5 @@ private:
     int m_width = 0;
     std::uint64_t m_round = 1;
     std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> m_entries;
+    std::unordered_map<std::uint64_t, QTextCharFormat> m_formats;
 };

@@ -23,6 +23,9 @@ constexpr int kWave = 3;
 constexpr int kRainbowColours = 11;
 constexpr int kTipMilliseconds = 100;
 constexpr int kDragMilliseconds = 50;
+// A flood is shown at most this often: more frames would cost time and
+// show nothing anyone can read.
+constexpr int kFrameMilliseconds = 25;
 // Characters of one line formatted one by one; the rest of a longer line
 // (only a hostile server sends one) keeps the last format.
 constexpr qsizetype kMaxStyledCharacters = 4096;
@@ -348,7 +351,15 @@ void CChatRichEdit::UpdateGeometry(bool repaint)
     bar->setValue(m_top.line);
     m_settingBar = false;
     if (repaint)
+        Repaint();
+}
+
+void CChatRichEdit::Repaint()
+{
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= kFrameMilliseconds)
         viewport()->update();
+    else if (!m_frameTimer.isActive())
+        m_frameTimer.start(int(kFrameMilliseconds - m_sincePaint.elapsed()), this);
 }
 
 void CChatRichEdit::ScrollTo(ScrollPos pos)
@@ -481,6 +492,8 @@ void CChatRichEdit::paintEvent(QPaintEvent* event)
         // Laid out now: this paint shows the result.
         UpdateGeometry(false);
     }
+    m_frameTimer.stop();
+    m_sincePaint.start();
     m_layouts.NextRound();
     QPainter painter(viewport());
     const QRect area = event->rect();
@@ -706,6 +719,11 @@ void CChatRichEdit::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_tipTimer.timerId()) {
         OnTipTimer();
+        return;
+    }
+    if (event->timerId() == m_frameTimer.timerId()) {
+        m_frameTimer.stop();
+        viewport()->update();
         return;
     }
     if (event->timerId() == m_dragTimer.timerId()) {

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <string>
@@ -155,6 +156,8 @@ private:
     // Lines [first, first + count) went; the view stays on its text.
     void LinesGone(int first, int count);
     void Schedule();
+    // Repaints the view, at most once a frame while lines keep coming.
+    void Repaint();
     // Brings the scroll bar and the followed end up to date.
     void UpdateGeometry(bool repaint = true);
     ScrollPos EndPos();
@@ -188,5 +191,7 @@ private:
     int m_changeAdded = 0;
     QBasicTimer m_tipTimer;
     QBasicTimer m_dragTimer;
+    QBasicTimer m_frameTimer;
+    QElapsedTimer m_sincePaint;
     QPoint m_dragPoint;
 };
