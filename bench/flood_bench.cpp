@@ -16,6 +16,8 @@
 // appends the same text, capped at the same number of lines.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/flood_bench [lines] [runs]
+//
+// FLOOD_BENCH_TRACE=1 prints the progress and the RSS at every tick.
 #include "SimHarness.h"
 
 #include "app/SessionFrame.h"
