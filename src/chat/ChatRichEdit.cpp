@@ -1,14 +1,20 @@
 #include "chat/ChatRichEdit.h"
 
 #include "framework/Cp1252.h"
-#include "res/ChatPalette.h"
+#include "framework/Prompts.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,16 +22,21 @@ constexpr int kRainbow = 11;
 constexpr int kWave = 3;
 constexpr int kRainbowColours = 11;
 constexpr int kTipMilliseconds = 100;
+constexpr int kDragMilliseconds = 50;
+// A flood is shown at most this often: more frames would cost time and
+// show nothing anyone can read.
+constexpr int kFrameMilliseconds = 25;
 // Characters of one line formatted one by one; the rest of a longer line
-// (only a hostile server sends one) keeps the last format, so that a huge
-// rainbow line costs no more than a plain one.
+// (only a hostile server sends one) keeps the last format.
 constexpr qsizetype kMaxStyledCharacters = 4096;
+// Space around the text, as a rich text document leaves.
+constexpr int kMargin = 4;
 
-// Marks the CR of a CR LF pair: the pair is one line break.
-constexpr QChar kDropped = QChar(0);
+constexpr int kCopy = 1;
+constexpr int kSelectAll = 2;
 
 // The text as it is shown, one character for each character of the text:
-// a CR before an LF is dropped, other control characters become blanks.
+// a CR before an LF is marked dropped, other control characters become blanks.
 QString Displayed(const std::string& text)
 {
     QString chars = framework::FromCp1252(text);
@@ -33,94 +44,88 @@ QString Displayed(const std::string& text)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = chars.at(i).unicode();
         if (c == u'\r' && i + 1 < n && chars.at(i + 1) == QLatin1Char('\n'))
-            chars[i] = kDropped;
+            chars[i] = CChatTextModel::kDropped;
         else if (c < 0x20 && c != u'\n' && c != u'\t')
             chars[i] = QLatin1Char(' ');
     }
     return chars;
 }
 
-// Inserts characters with one format; an LF starts a new paragraph whose
-// break carries the same format.
-void Insert(QTextCursor& cursor, QStringView chars, const QTextCharFormat& format)
+int ShownLength(const QString& chars)
 {
-    qsizetype begin = 0;
-    const qsizetype n = chars.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        const bool end = i == n;
-        const QChar c = end ? QChar() : chars.at(i);
-        if (!end && c != QLatin1Char('\n') && c != kDropped)
-            continue;
-        if (i > begin)
-            cursor.insertText(chars.mid(begin, i - begin).toString(), format);
-        if (!end && c == QLatin1Char('\n'))
-            cursor.insertBlock(QTextBlockFormat(), format);
-        begin = i + 1;
-    }
+    return int(chars.size() - chars.count(CChatTextModel::kDropped));
 }
 
-double PointSize(int twips)
+// A position after an edit that turned [position, position + removed) into
+// [position, position + added).
+int Moved(int at, int position, int removed, int added)
 {
-    return twips / 20.0;
+    if (at < position)
+        return at;
+    if (at < position + removed)
+        return position + std::min(added, at - position);
+    return at - removed + added;
 }
+
+const QEvent::Type kGeometryEvent = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
 CChatRichEdit::CChatRichEdit(QWidget* parent)
-    : QTextEdit(parent),
+    : QAbstractScrollArea(parent),
       m_tip(new CInfoTip(this))
 {
-    setReadOnly(true);
-    setAcceptRichText(false);
-    setUndoRedoEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::WheelFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
+    m_layouts.SetFont(font());
     QScrollBar* bar = verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { FollowEnd(); });
-    // Wherever the view is left decides: at the end it follows new lines,
-    // anywhere else it stays on its text. Inside an edit the bar only moves
-    // because the text did (a shorter text clamps it to its new end).
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_batchDepth == 0)
-            m_followEnd = value >= bar->maximum();
+    bar->setRange(0, 0);
+    bar->setSingleStep(1);
+    // The bar counts lines: its value is the first line in view. Moved by
+    // the user, it decides: at its end the view follows new lines, anywhere
+    // else it stays on its text.
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_settingBar)
+            return;
+        const ScrollPos end = EndPos();
+        if (value >= end.line) {
+            m_top = end;
+            m_followEnd = true;
+        } else {
+            m_top = {value, 0};
+            m_followEnd = false;
+        }
+        viewport()->update();
     });
 }
 
+CChatRichEdit::~CChatRichEdit() = default;
+
 CChatRichEdit::EditBatch::EditBatch(CChatRichEdit& edit)
-    : m_edit(edit),
-      m_batch(edit.document())
+    : m_edit(edit)
 {
-    if (edit.m_batchDepth++ == 0 && !edit.m_followEnd) {
-        m_top = edit.cursorForPosition(QPoint(0, 0));
-        m_topY = edit.cursorRect(m_top).top();
-    }
-    m_batch.beginEditBlock();
+    ++edit.m_batchDepth;
 }
 
 CChatRichEdit::EditBatch::~EditBatch()
 {
-    m_batch.endEditBlock();
     if (--m_edit.m_batchDepth > 0)
         return;
     m_edit.m_rememberedLine = -1;
-    if (m_edit.m_followEnd) {
-        m_edit.FollowEnd();
-    } else if (!m_top.isNull()) {
-        // The cursor has moved with its character through the edits: put
-        // that character back where the user saw it.
-        QScrollBar* bar = m_edit.verticalScrollBar();
-        bar->setValue(bar->value() + m_edit.cursorRect(m_top).top() - m_topY);
+    if (m_edit.m_changed) {
+        m_edit.m_changed = false;
+        emit m_edit.contentsChange(m_edit.m_changePosition, m_edit.m_changeRemoved, m_edit.m_changeAdded);
     }
 }
 
 int CChatRichEdit::DisplayedLength(const std::string& text)
 {
-    const QString chars = Displayed(text);
-    return int(chars.size() - chars.count(kDropped));
+    return ShownLength(Displayed(text));
 }
 
 int CChatRichEdit::PrefixLength(const ChatLine& line)
@@ -133,6 +138,48 @@ int CChatRichEdit::ModeTwips(int mode)
     return mode * 30 + 160;
 }
 
+void CChatRichEdit::Changed(int position, int removed, int added)
+{
+    Schedule();
+    if (m_batchDepth == 0) {
+        emit contentsChange(position, removed, added);
+        return;
+    }
+    if (!m_changed) {
+        m_changed = true;
+        m_changePosition = position;
+        m_changeRemoved = removed;
+        m_changeAdded = added;
+        return;
+    }
+    // The union of both changes, in the text before the first and after the second.
+    const int first = std::min(m_changePosition, position);
+    const int last = std::max(m_changePosition + m_changeAdded, position + removed);
+    m_changeRemoved = last - (m_changeAdded - m_changeRemoved) - first;
+    m_changeAdded = last + added - removed - first;
+    m_changePosition = first;
+}
+
+void CChatRichEdit::Schedule()
+{
+    m_geometryDirty = true;
+    if (m_updatePosted)
+        return;
+    m_updatePosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kGeometryEvent));
+}
+
+bool CChatRichEdit::event(QEvent* event)
+{
+    if (event->type() == kGeometryEvent) {
+        m_updatePosted = false;
+        if (m_geometryDirty)
+            UpdateGeometry();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool bold)
 {
     // A mode the windows never send (only a server could) is shown as
@@ -140,67 +187,52 @@ void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool b
     if (mode < 0 || mode > kWave)
         mode = 1;
     const QString chars = Displayed(text);
-    const qsizetype n = chars.size();
-
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    const bool rainbow = colour == kRainbow;
-    const bool wave = mode == kWave;
-    format.setForeground(CChatPalette::ChatColor(rainbow ? 0 : colour));
-    format.setFontPointSize(PointSize(wave ? kWaveTwips[0] : ModeTwips(mode)));
-    if (rainbow || wave) {
+    const int before = m_model.Length();
+    ChatTextStyle style;
+    style.bold = bold;
+    style.colour = colour;
+    style.twips = ModeTwips(mode);
+    if (colour == kRainbow || mode == kWave) {
+        style.rainbow = colour == kRainbow;
+        style.wave = mode == kWave;
         // One format per character; the last two (the line break) keep the
         // format of the character before them.
-        const qsizetype styled = qMin(n - 2, kMaxStyledCharacters);
-        for (qsizetype i = 0; i < styled; ++i) {
-            if (rainbow)
-                format.setForeground(CChatPalette::ChatColor(int(i % kRainbowColours)));
-            if (wave)
-                format.setFontPointSize(PointSize(kWaveTwips[i % 3]));
-            Insert(cursor, QStringView(chars).mid(i, 1), format);
-        }
-        Insert(cursor, QStringView(chars).mid(qMax<qsizetype>(0, styled)), format);
+        const qsizetype styled = std::clamp<qsizetype>(chars.size() - 2, 0, kMaxStyledCharacters);
+        m_model.Append(QStringView(chars).left(styled), style);
+        ChatTextStyle rest = style;
+        rest.rainbow = rest.wave = false;
+        const int last = int(styled) - 1;
+        if (style.rainbow)
+            rest.colour = last < 0 ? 0 : last % kRainbowColours;
+        if (style.wave)
+            rest.twips = kWaveTwips[last < 0 ? 0 : last % 3];
+        m_model.Append(QStringView(chars).mid(styled), rest);
     } else {
-        Insert(cursor, chars, format);
+        m_model.Append(chars, style);
     }
-    cursor.endEditBlock();
+    Changed(before, 0, m_model.Length() - before);
 }
 
 void CChatRichEdit::AppendLine(const std::string& text, int colour, int mode, bool bold)
 {
-    // Text added below the view leaves it where it is.
     Append(text + "\r\n", colour, mode, bold);
-    FollowEnd();
-}
-
-void CChatRichEdit::FollowEnd()
-{
-    if (m_followEnd)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void CChatRichEdit::ScrollToEnd()
 {
     m_followEnd = true;
-    FollowEnd();
+    UpdateGeometry();
 }
 
 void CChatRichEdit::ColourRange(int first, int last, int colour)
 {
     const int length = TextLength();
-    first = qBound(0, first, length);
-    last = qBound(first, last, length);
+    first = std::clamp(first, 0, length);
+    last = std::clamp(last, first, length);
     if (first == last)
         return;
-    QTextCursor cursor(document());
-    cursor.setPosition(first);
-    cursor.setPosition(last, QTextCursor::KeepAnchor);
-    QTextCharFormat format;
-    format.setForeground(CChatPalette::ChatColor(colour));
-    cursor.mergeCharFormat(format);
+    m_model.SetColour(first, last, colour);
+    Changed(first, last - first, last - first);
 }
 
 void CChatRichEdit::RecolourPseudonyms(const ChatLineRefs& lines)
@@ -215,82 +247,366 @@ void CChatRichEdit::RecolourPseudonyms(const ChatLineRefs& lines)
 
 void CChatRichEdit::Clear()
 {
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockCharFormat(QTextCharFormat());
-    setTextCursor(QTextCursor(document()));
+    const int length = TextLength();
+    m_model.Clear();
+    m_layouts.Clear();
+    m_anchor = m_cursor = 0;
+    m_top = {};
     m_rememberedLine = -1;
     m_followEnd = true;
+    Changed(0, length, 0);
 }
 
-int CChatRichEdit::TextLength() const
+void CChatRichEdit::LinesGone(int first, int count)
 {
-    return document()->characterCount() - 1;
+    // The view stays on its line; if that line went, on the line that took its place.
+    if (count > 0 && m_top.line >= first + count)
+        m_top.line -= count;
+    else if (count > 0 && m_top.line >= first)
+        m_top = {std::max(0, first - 1), 0};
+    m_rememberedLine = -1;
 }
 
 void CChatRichEdit::RemoveHead(int count)
 {
-    count = qBound(0, count, TextLength());
+    RemoveAt(0, count);
+}
+
+void CChatRichEdit::RemoveAt(int position, int count)
+{
+    const int length = TextLength();
+    position = std::clamp(position, 0, length);
+    count = std::clamp(count, 0, length - position);
     if (count == 0)
         return;
-    EditBatch batch(*this);
-    QTextCursor cursor(document());
-    cursor.setPosition(count, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    const int line = m_model.LineAt(position);
+    const int gone = m_model.Remove(position, count);
+    // From the head whole lines go; further in, the lines after a removed break join it.
+    LinesGone(position == 0 ? 0 : line + 1, gone);
+    m_anchor = Moved(m_anchor, position, count, 0);
+    m_cursor = Moved(m_cursor, position, count, 0);
+    Changed(position, count, 0);
 }
 
 void CChatRichEdit::InsertAt(int position, const std::string& text, int colour, int mode, bool bold)
 {
     if (mode < 0 || mode > kWave)
         mode = 1;
-    QTextCursor cursor(document());
-    cursor.setPosition(qBound(0, position, TextLength()));
-    QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    format.setForeground(CChatPalette::ChatColor(colour == kRainbow ? 0 : colour));
-    format.setFontPointSize(PointSize(ModeTwips(mode == kWave ? 0 : mode)));
-    EditBatch batch(*this);
-    Insert(cursor, Displayed(text), format);
+    position = std::clamp(position, 0, TextLength());
+    QString chars = Displayed(text);
+    chars.remove(CChatTextModel::kDropped);
+    if (chars.isEmpty())
+        return;
+    ChatTextStyle style;
+    style.colour = colour == kRainbow ? 0 : colour;
+    style.twips = ModeTwips(mode == kWave ? 0 : mode);
+    style.bold = bold;
+    const int line = m_model.LineAt(position);
+    const int linesBefore = m_model.LineCount();
+    m_model.Insert(position, chars, style);
+    if (line >= 0 && m_top.line > line)
+        m_top.line += m_model.LineCount() - linesBefore;
+    const int added = int(chars.size());
+    if (m_anchor >= position)
+        m_anchor += added;
+    if (m_cursor >= position)
+        m_cursor += added;
+    Changed(position, 0, added);
 }
 
-void CChatRichEdit::RemoveAt(int position, int count)
+// --- Geometry ------------------------------------------------------------------
+
+int CChatRichEdit::AvailableHeight() const
+{
+    return std::max(1, viewport()->height() - 2 * kMargin);
+}
+
+CChatRichEdit::ScrollPos CChatRichEdit::EndPos()
+{
+    m_layouts.SetWidth(viewport()->width() - 2 * kMargin);
+    const int available = AvailableHeight();
+    int height = 0;
+    for (int line = m_model.LineCount() - 1; line >= 0; --line) {
+        height += m_layouts.HeightOf(m_model.Line(line));
+        if (height >= available)
+            return {line, height - available};
+    }
+    return {};
+}
+
+void CChatRichEdit::UpdateGeometry(bool repaint)
+{
+    m_geometryDirty = false;
+    const ScrollPos end = EndPos();
+    if (m_followEnd || m_top.line > end.line || (m_top.line == end.line && m_top.offset > end.offset))
+        m_top = end;
+    if (m_top.line < m_model.LineCount())
+        m_top.offset = std::clamp(m_top.offset, 0, m_layouts.HeightOf(m_model.Line(m_top.line)) - 1);
+    else
+        m_top = {};
+    QScrollBar* bar = verticalScrollBar();
+    m_settingBar = true;
+    bar->setRange(0, end.line);
+    bar->setPageStep(std::max(1, AvailableHeight() / std::max(1, fontMetrics().height())));
+    bar->setValue(m_top.line);
+    m_settingBar = false;
+    if (repaint)
+        Repaint();
+}
+
+void CChatRichEdit::Repaint()
+{
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= kFrameMilliseconds)
+        viewport()->update();
+    else if (!m_frameTimer.isActive())
+        m_frameTimer.start(int(kFrameMilliseconds - m_sincePaint.elapsed()), this);
+}
+
+void CChatRichEdit::ScrollTo(ScrollPos pos)
+{
+    const ScrollPos end = EndPos();
+    if (pos.line < 0)
+        pos = {};
+    if (pos.line > end.line || (pos.line == end.line && pos.offset >= end.offset))
+        pos = end;
+    m_top = pos;
+    m_followEnd = m_top == end;
+    UpdateGeometry();
+}
+
+void CChatRichEdit::ScrollBy(int pixels)
+{
+    if (m_geometryDirty)
+        UpdateGeometry();
+    ScrollPos pos = m_top;
+    const int last = m_model.LineCount() - 1;
+    if (last < 0)
+        return;
+    pos.offset += pixels;
+    while (pos.offset < 0 && pos.line > 0)
+        pos.offset += m_layouts.HeightOf(m_model.Line(--pos.line));
+    while (pos.line < last && pos.offset >= m_layouts.HeightOf(m_model.Line(pos.line)))
+        pos.offset -= m_layouts.HeightOf(m_model.Line(pos.line++));
+    pos.offset = std::max(0, pos.offset);
+    ScrollTo(pos);
+}
+
+int CChatRichEdit::TopLine()
+{
+    if (m_geometryDirty)
+        UpdateGeometry();
+    return m_top.line;
+}
+
+int CChatRichEdit::LineTop(int line)
+{
+    if (m_geometryDirty)
+        UpdateGeometry();
+    int top = kMargin - m_top.offset;
+    for (int i = m_top.line; i < line; ++i)
+        top += m_layouts.HeightOf(m_model.Line(i));
+    for (int i = m_top.line - 1; i >= line && i >= 0; --i)
+        top -= m_layouts.HeightOf(m_model.Line(i));
+    return top;
+}
+
+int CChatRichEdit::LineAtY(int y, int& top)
+{
+    int line = std::min(m_top.line, m_model.LineCount() - 1);
+    top = kMargin - m_top.offset;
+    while (y < top && line > 0)
+        top -= m_layouts.HeightOf(m_model.Line(--line));
+    for (int height = m_layouts.HeightOf(m_model.Line(line)); y >= top + height && line + 1 < m_model.LineCount();
+         height = m_layouts.HeightOf(m_model.Line(++line)))
+        top += height;
+    return line;
+}
+
+int CChatRichEdit::PositionAt(const QPoint& viewportPoint)
+{
+    if (m_geometryDirty)
+        UpdateGeometry();
+    if (m_model.IsEmpty())
+        return 0;
+    int top = 0;
+    const int line = LineAtY(viewportPoint.y(), top);
+    const QTextLayout& layout = m_layouts.Of(m_model.Line(line)).layout;
+    const qreal y = viewportPoint.y() - top;
+    QTextLine row = layout.lineAt(0);
+    for (int i = 1; i < layout.lineCount() && y >= layout.lineAt(i).y(); ++i)
+        row = layout.lineAt(i);
+    const int offset = row.isValid() ? row.xToCursor(viewportPoint.x() - kMargin) : 0;
+    return m_model.LineStart(line) + offset;
+}
+
+QRect CChatRichEdit::CharRect(int position)
+{
+    if (m_geometryDirty)
+        UpdateGeometry();
+    const int line = m_model.LineAt(position);
+    if (line < 0)
+        return QRect(kMargin, kMargin, 1, fontMetrics().height());
+    const ChatTextLine& text = m_model.Line(line);
+    const int offset = std::clamp(position - m_model.LineStart(line), 0, int(text.text.size()));
+    const QTextLayout& layout = m_layouts.Of(text).layout;
+    QTextLine row = layout.lineForTextPosition(offset);
+    if (!row.isValid())
+        row = layout.lineAt(layout.lineCount() - 1);
+    const int top = LineTop(line);
+    if (!row.isValid())
+        return QRect(kMargin, top, 1, m_layouts.HeightOf(text));
+    return QRect(kMargin + qRound(row.cursorToX(offset)), top + qRound(row.y()), 1, qRound(row.height()));
+}
+
+void CChatRichEdit::EnsureVisible(int position)
+{
+    const int line = m_model.LineAt(position);
+    if (line < 0)
+        return;
+    const int top = LineTop(line);
+    const int height = m_layouts.HeightOf(m_model.Line(line));
+    if (top < kMargin)
+        ScrollTo({line, 0});
+    else if (top + height > viewport()->height() - kMargin)
+        ScrollBy(top + height - (viewport()->height() - kMargin));
+}
+
+void CChatRichEdit::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateGeometry();
+}
+
+void CChatRichEdit::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_layouts.SetFont(font());
+        Schedule();
+    }
+}
+
+void CChatRichEdit::paintEvent(QPaintEvent* event)
+{
+    if (m_geometryDirty) {
+        // Laid out now: this paint shows the result.
+        UpdateGeometry(false);
+    }
+    m_frameTimer.stop();
+    m_sincePaint.start();
+    m_layouts.NextRound();
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int first = SelectionStart();
+    const int last = SelectionEnd();
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    int y = kMargin - m_top.offset;
+    for (int i = m_top.line; i < m_model.LineCount() && y < area.bottom() + 1; ++i) {
+        const ChatTextLine& line = m_model.Line(i);
+        CChatLineLayouts::Entry& entry = m_layouts.Of(line);
+        if (y + entry.height > area.top()) {
+            QList<QTextLayout::FormatRange> selections;
+            if (first < last) {
+                const int start = m_model.LineStart(i);
+                const int from = std::max(0, first - start);
+                const int to = std::min(int(line.text.size()), last - start);
+                if (from < to)
+                    selections.append({from, to - from, selected});
+            }
+            entry.layout.draw(&painter, QPointF(kMargin, y), selections);
+        }
+        y += entry.height;
+    }
+}
+
+// --- Selection -------------------------------------------------------------------
+
+void CChatRichEdit::Select(int anchor, int cursor)
 {
     const int length = TextLength();
-    position = qBound(0, position, length);
-    count = qBound(0, count, length - position);
-    if (count == 0)
-        return;
-    QTextCursor cursor(document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + count, QTextCursor::KeepAnchor);
-    EditBatch batch(*this);
-    cursor.removeSelectedText();
+    m_anchor = std::clamp(anchor, 0, length);
+    m_cursor = std::clamp(cursor, 0, length);
+    viewport()->update();
 }
 
-int CChatRichEdit::PositionAt(const QPoint& viewportPoint) const
+void CChatRichEdit::Copy() const
 {
-    return cursorForPosition(viewportPoint).position();
+    if (HasSelection())
+        QApplication::clipboard()->setText(SelectedText());
 }
+
+void CChatRichEdit::CopyToSelectionClipboard() const
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+void CChatRichEdit::ExtendSelectionTo(const QPoint& viewportPoint)
+{
+    const int position = PositionAt(viewportPoint);
+    if (position != m_cursor) {
+        m_cursor = position;
+        viewport()->update();
+    }
+}
+
+void CChatRichEdit::SelectWordAt(int position)
+{
+    const int line = m_model.LineAt(position);
+    if (line < 0)
+        return;
+    const QString& text = m_model.Line(line).text;
+    const int start = m_model.LineStart(line);
+    auto inWord = [&](int i) { return i >= 0 && i < int(text.size()) && (text[i].isLetterOrNumber() || text[i] == u'_'); };
+    int from = position - start;
+    int to = from;
+    if (!inWord(from) && inWord(from - 1))
+        --from, --to;
+    if (!inWord(from)) {
+        Select(position, position);
+        return;
+    }
+    while (inWord(from - 1))
+        --from;
+    while (inWord(to))
+        ++to;
+    Select(start + from, start + to);
+}
+
+// --- Mouse and keyboard --------------------------------------------------------
 
 bool CChatRichEdit::LineInfoAt(int, InfoTipText&)
 {
     return false;
 }
 
+void CChatRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int position = PositionAt(event->position().toPoint());
+        if (event->modifiers() & Qt::ShiftModifier)
+            Select(m_anchor, position);
+        else
+            Select(position, position);
+        m_selecting = true;
+    }
+    event->accept();
+}
+
 void CChatRichEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
     if (m_tracking) {
-        const QPoint point = event->position().toPoint();
         const int position = PositionAt(point);
-        const int line = document()->findBlock(position).blockNumber();
+        const int line = m_model.LineAt(position);
         if (line != m_rememberedLine) {
             m_rememberedLine = line;
             InfoTipText tip;
             if (LineInfoAt(position, tip)) {
-                QTextCursor at(document());
-                at.setPosition(position);
-                QPoint global = viewport()->mapToGlobal(cursorRect(at).topLeft());
+                QPoint global = viewport()->mapToGlobal(CharRect(position).topLeft());
                 global.setX(mapToGlobal(QPoint(0, 0)).x() + 10);
                 m_tip->ShowFor(tip, global);
                 m_tracking = false;
@@ -301,7 +617,92 @@ void CChatRichEdit::mouseMoveEvent(QMouseEvent* event)
             }
         }
     }
-    QTextEdit::mouseMoveEvent(event);
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        ExtendSelectionTo(point);
+        m_dragPoint = point;
+        if (viewport()->rect().contains(point))
+            m_dragTimer.stop();
+        else if (!m_dragTimer.isActive())
+            m_dragTimer.start(kDragMilliseconds, this);
+    }
+    event->accept();
+}
+
+void CChatRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        m_dragTimer.stop();
+        CopyToSelectionClipboard();
+    }
+    event->accept();
+}
+
+void CChatRichEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        SelectWordAt(PositionAt(event->position().toPoint()));
+        CopyToSelectionClipboard();
+    }
+    event->accept();
+}
+
+void CChatRichEdit::wheelEvent(QWheelEvent* event)
+{
+    const int row = fontMetrics().height();
+    int pixels = -event->pixelDelta().y();
+    if (pixels == 0)
+        pixels = -event->angleDelta().y() * QApplication::wheelScrollLines() * row / 120;
+    if (pixels != 0)
+        ScrollBy(pixels);
+    event->accept();
+}
+
+void CChatRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    const int row = fontMetrics().height();
+    const int page = std::max(row, AvailableHeight() - row);
+    if (event->matches(QKeySequence::Copy))
+        Copy();
+    else if (event->matches(QKeySequence::SelectAll))
+        SelectAll();
+    else if (event->key() == Qt::Key_PageUp)
+        ScrollBy(-page);
+    else if (event->key() == Qt::Key_PageDown)
+        ScrollBy(page);
+    else if (event->key() == Qt::Key_Up)
+        ScrollBy(-row);
+    else if (event->key() == Qt::Key_Down)
+        ScrollBy(row);
+    else if (event->key() == Qt::Key_Home && (event->modifiers() & Qt::ControlModifier))
+        ScrollTo({});
+    else if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier))
+        ScrollToEnd();
+    else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CChatRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::vector<framework::PopupItem> items = {
+        {kCopy, QStringLiteral("Copier"), HasSelection()},
+        {0, {}},
+        {kSelectAll, QStringLiteral("Sélectionner tout"), TextLength() > 0},
+    };
+    switch (framework::prompts().PopupMenu(items, event->globalPos())) {
+    case kCopy:
+        Copy();
+        break;
+    case kSelectAll:
+        SelectAll();
+        break;
+    default:
+        break;
+    }
+    event->accept();
 }
 
 void CChatRichEdit::OnTipTimer()
@@ -320,5 +721,20 @@ void CChatRichEdit::timerEvent(QTimerEvent* event)
         OnTipTimer();
         return;
     }
-    QTextEdit::timerEvent(event);
+    if (event->timerId() == m_frameTimer.timerId()) {
+        m_frameTimer.stop();
+        viewport()->update();
+        return;
+    }
+    if (event->timerId() == m_dragTimer.timerId()) {
+        // Dragged out of the view: the text scrolls under the selection.
+        const int row = fontMetrics().height();
+        if (m_dragPoint.y() < 0)
+            ScrollBy(-row);
+        else if (m_dragPoint.y() >= viewport()->height())
+            ScrollBy(row);
+        ExtendSelectionTo(m_dragPoint);
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
 }

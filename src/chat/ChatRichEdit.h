@@ -1,35 +1,45 @@
 #pragma once
 
 #include "chat/ChatLine.h"
+#include "chat/ChatLineLayouts.h"
+#include "chat/ChatTextModel.h"
 #include "controls/InfoTip.h"
 
+#include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QTextCursor>
-#include <QTextEdit>
+#include <QElapsedTimer>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 // The read-only text of a chat window. It appends Windows-1252 text in the
 // chat palette's colours, in sizes that stand for the speaking modes, with
 // the rainbow colour and the wave mode formatted character by character, and
-// bold for highlighted lines. Text is always inserted as plain characters
-// with a format, never read as markup. Hovering over a line shows a tip
-// about its sender when the window's document gives one.
+// bold for highlighted lines. Text is always kept as plain characters with
+// their runs of style, never read as markup. Hovering over a line shows a tip
+// about its sender when the window's document gives one; the mouse selects
+// text, which Ctrl+C and the context menu copy.
+//
+// The lines live in a model (CChatTextModel); only the lines in view are
+// laid out and painted, each once until it changes, so a flood of lines
+// costs little more than keeping their text. The view's geometry (the
+// scroll bar, the end of the text) is brought up to date once per pass of
+// the event loop, or at once when a caller asks where things are.
 //
 // Character positions count every character once and every line break once,
 // so a "\r\n" that ends a line is one position.
 //
 // At the end of the text the view follows new lines; scrolled up, it stays
 // on the text the user reads, whatever is added or removed around it.
-class CChatRichEdit : public QTextEdit {
+class CChatRichEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit CChatRichEdit(QWidget* parent = nullptr);
+    ~CChatRichEdit() override;
 
-    // Edits made while one of these is alive are one change of the text,
-    // laid out once; the view then stays on the same text or, at the end,
-    // follows it.
+    // Edits made while one of these is alive are one change of the text
+    // (one contentsChange); the view then stays on the same text or, at the
+    // end, follows it.
     class EditBatch {
     public:
         explicit EditBatch(CChatRichEdit& edit);
@@ -39,9 +49,6 @@ public:
 
     private:
         CChatRichEdit& m_edit;
-        QTextCursor m_batch;
-        QTextCursor m_top; // the character at the top of the view
-        int m_topY = 0;    // and where it was shown
     };
 
     // Appends text at the end: colour is a palette index (11 the rainbow),
@@ -61,7 +68,7 @@ public:
     // Erases the whole text.
     void Clear();
     // The number of characters of the text: where the next line starts.
-    int TextLength() const;
+    int TextLength() const { return m_model.Length(); }
     // Removes the first count characters (the oldest lines) in one edit.
     void RemoveHead(int count);
     // Inserts text at a character position with a colour, mode and weight
@@ -69,6 +76,23 @@ public:
     void InsertAt(int position, const std::string& text, int colour, int mode, bool bold);
     // Removes count characters from a character position.
     void RemoveAt(int position, int count);
+
+    // The whole text, each line break as "\n".
+    QString toPlainText() const { return m_model.PlainText(); }
+    bool isReadOnly() const { return true; }
+    const CChatTextModel& Model() const { return m_model; }
+    // What the character at a position looks like.
+    ChatCharFormat FormatAt(int position) const { return m_model.FormatAt(position); }
+
+    // The selection: [SelectionStart(), SelectionEnd()); empty when equal.
+    bool HasSelection() const { return m_anchor != m_cursor; }
+    int SelectionStart() const { return std::min(m_anchor, m_cursor); }
+    int SelectionEnd() const { return std::max(m_anchor, m_cursor); }
+    QString SelectedText() const { return m_model.Text(SelectionStart(), SelectionEnd()); }
+    void Select(int anchor, int cursor);
+    void SelectAll() { Select(0, TextLength()); }
+    // Puts the selected text on the clipboard.
+    void Copy() const;
 
     // The number of characters a text takes once shown.
     static int DisplayedLength(const std::string& text);
@@ -87,22 +111,87 @@ public:
     void OnTipTimer();
 
     // The character position under a point of the viewport.
-    int PositionAt(const QPoint& viewportPoint) const;
+    int PositionAt(const QPoint& viewportPoint);
+    // Where the character at a position is drawn, in viewport coordinates
+    // (its line's row: the character's left edge, one pixel wide).
+    QRect CharRect(int position);
+    // Scrolls, if needed, so that the character at a position is in view.
+    void EnsureVisible(int position);
+    // The first line in view, and the top of a line in viewport coordinates.
+    int TopLine();
+    int LineTop(int line);
+
+signals:
+    // Characters [position, position + removed) became [position, position + added);
+    // a change of format only has removed == added.
+    void contentsChange(int position, int removed, int added);
 
 protected:
     // The tip of the line at a character position; false hides the tip.
     virtual bool LineInfoAt(int position, InfoTipText& tip);
 
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void FollowEnd();
+    // Where the view stands: its first line and how far that line is
+    // scrolled up out of view.
+    struct ScrollPos {
+        int line = 0;
+        int offset = 0;
+        bool operator==(const ScrollPos&) const = default;
+    };
 
+    void Changed(int position, int removed, int added);
+    // Lines [first, first + count) went; the view stays on its text.
+    void LinesGone(int first, int count);
+    void Schedule();
+    // Repaints the view, at most once a frame while lines keep coming.
+    void Repaint();
+    // Brings the scroll bar and the followed end up to date.
+    void UpdateGeometry(bool repaint = true);
+    ScrollPos EndPos();
+    void ScrollTo(ScrollPos pos);
+    void ScrollBy(int pixels);
+    int AvailableHeight() const;
+    // The line at a viewport height and the top of that line.
+    int LineAtY(int y, int& top);
+    void ExtendSelectionTo(const QPoint& viewportPoint);
+    void SelectWordAt(int position);
+    void CopyToSelectionClipboard() const;
+
+    CChatTextModel m_model;
+    CChatLineLayouts m_layouts;
     CInfoTip* m_tip;
+    ScrollPos m_top;
+    int m_anchor = 0;
+    int m_cursor = 0;
+    bool m_selecting = false;
     int m_rememberedLine = -1;
     bool m_tracking = true;
     bool m_followEnd = true;
+    bool m_geometryDirty = false;
+    bool m_updatePosted = false;
+    bool m_settingBar = false;
     int m_batchDepth = 0;
+    // The change made in the current batch, merged: old [position, +removed) became new [position, +added).
+    bool m_changed = false;
+    int m_changePosition = 0;
+    int m_changeRemoved = 0;
+    int m_changeAdded = 0;
     QBasicTimer m_tipTimer;
+    QBasicTimer m_dragTimer;
+    QBasicTimer m_frameTimer;
+    QElapsedTimer m_sincePaint;
+    QPoint m_dragPoint;
 };

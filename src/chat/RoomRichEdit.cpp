@@ -29,7 +29,7 @@ void CRoomRichEdit::mouseReleaseEvent(QMouseEvent* event)
         AddressLineAt(PositionAt(event->position().toPoint()));
         // Selected text stays copyable: the text takes the focus back from
         // the input line.
-        if (textCursor().hasSelection())
+        if (HasSelection())
             setFocus(Qt::MouseFocusReason);
     }
     CChatRichEdit::mouseReleaseEvent(event);

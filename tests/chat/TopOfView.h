@@ -4,8 +4,6 @@
 
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
 
 // Where a chat text's view stands, as the user sees it.
 
@@ -16,11 +14,12 @@ struct TopOfView {
     bool operator==(const TopOfView& other) const { return text == other.text && y == other.y; }
 };
 
-inline TopOfView TopOf(const CChatRichEdit& edit)
+inline TopOfView TopOf(CChatRichEdit& edit)
 {
-    const QTextCursor top = edit.cursorForPosition(QPoint(0, 0));
-    const QTextCursor start(top.block());
-    return {top.block().text(), edit.cursorRect(start).top()};
+    if (edit.Model().IsEmpty())
+        return {};
+    const int top = edit.TopLine();
+    return {edit.Model().Line(top).text, edit.LineTop(top)};
 }
 
 inline char* toString(const TopOfView& top)

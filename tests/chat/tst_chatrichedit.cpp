@@ -4,47 +4,29 @@
 // lines come and go.
 #include "TopOfView.h"
 #include "chat/ChatRichEdit.h"
+#include "framework/ScriptedPrompts.h"
 #include "res/ChatPalette.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
 
-// The format of the character at a position (a line break included).
-QTextCharFormat FormatAt(const QTextDocument* document, int position)
-{
-    const QTextBlock block = document->findBlock(position);
-    if (position == block.position() + block.length() - 1) {
-        // The break at the end of a paragraph carries the next paragraph's format.
-        return block.next().charFormat();
-    }
-    QTextCursor cursor(const_cast<QTextDocument*>(document));
-    cursor.setPosition(position);
-    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-    return cursor.charFormat();
-}
-
 int DisplayedLength(const char* text)
 {
     return CChatRichEdit::DisplayedLength(text);
 }
 
-int Twips(const QTextCharFormat& format)
-{
-    return qRound(format.fontPointSize() * 20);
-}
-
-int PaletteIndex(const QTextCharFormat& format)
+int PaletteIndex(const ChatCharFormat& format)
 {
     for (int i = 0; i < 11; ++i)
-        if (format.foreground().color() == CChatPalette::ChatColor(i))
+        if (format.colour == CChatPalette::ChatColor(i))
             return i;
     return -1;
 }
@@ -54,8 +36,8 @@ QStringList Formats(const CChatRichEdit& edit, int first, int last)
 {
     QStringList out;
     for (int i = first; i <= last; ++i) {
-        const QTextCharFormat f = FormatAt(edit.document(), i);
-        out << QStringLiteral("%1/%2%3").arg(PaletteIndex(f)).arg(Twips(f)).arg(f.fontWeight() >= QFont::Bold ? "b" : "");
+        const ChatCharFormat f = edit.FormatAt(i);
+        out << QStringLiteral("%1/%2%3").arg(PaletteIndex(f)).arg(f.twips).arg(f.bold ? "b" : "");
     }
     return out;
 }
@@ -74,6 +56,8 @@ void Fill(CChatRichEdit& edit, int count)
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void(CChatRichEdit&)>)
+
+using framework::ScopedScriptedPrompts;
 
 class TestChatRichEdit : public QObject {
     Q_OBJECT
@@ -137,7 +121,7 @@ private slots:
         const std::string hostile = "<b>gras</b> &amp; <img src=x>\tfin\x01";
         edit.AppendLine(hostile, 0, 1, false);
         QCOMPARE(edit.toPlainText(), QStringLiteral("<b>gras</b> &amp; <img src=x>\tfin \n"));
-        QCOMPARE(FormatAt(edit.document(), 1).fontWeight(), int(QFont::Normal));
+        QVERIFY(!edit.FormatAt(1).bold);
     }
 
     void innerBreaksAndPositions()
@@ -159,11 +143,11 @@ private slots:
         edit.Append("Toto> ", 5, 1, false);
         edit.AppendLine("bonjour", 1, 1, false);
         edit.ColourRange(0, 6, 3);
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 0)), 3);
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 5)), 3);
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 6)), 1); // the text keeps its colour
+        QCOMPARE(PaletteIndex(edit.FormatAt(0)), 3);
+        QCOMPARE(PaletteIndex(edit.FormatAt(5)), 3);
+        QCOMPARE(PaletteIndex(edit.FormatAt(6)), 1); // the text keeps its colour
         edit.ColourRange(10, 400, 2); // clipped to the text
-        QCOMPARE(PaletteIndex(FormatAt(edit.document(), 12)), 2);
+        QCOMPARE(PaletteIndex(edit.FormatAt(12)), 2);
         edit.Clear();
         QCOMPARE(edit.TextLength(), 0);
         QCOMPARE(edit.toPlainText(), QString());
@@ -200,7 +184,7 @@ private slots:
             lines[std::size_t(i)].category = 8;
             changed.push_back(&lines[std::size_t(i)]);
         }
-        QSignalSpy edits(edit.document(), &QTextDocument::contentsChange);
+        QSignalSpy edits(&edit, &CChatRichEdit::contentsChange);
         edit.RecolourPseudonyms(changed);
         QCOMPARE(edits.size(), 1);
         // The one change spans the recoloured lines and no more.
@@ -210,10 +194,10 @@ private slots:
         QCOMPARE(edits[0][2].toInt(), last - first);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int expected = i == 3 || i == 20 || i == 41 ? 8 : 5;
-            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start)), expected);
-            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start + CChatRichEdit::PrefixLength(lines[i]) - 1)),
+            QCOMPARE(PaletteIndex(edit.FormatAt(lines[i].start)), expected);
+            QCOMPARE(PaletteIndex(edit.FormatAt(lines[i].start + CChatRichEdit::PrefixLength(lines[i]) - 1)),
                      expected);
-            QCOMPARE(PaletteIndex(FormatAt(edit.document(), lines[i].start + CChatRichEdit::PrefixLength(lines[i]))), 0);
+            QCOMPARE(PaletteIndex(edit.FormatAt(lines[i].start + CChatRichEdit::PrefixLength(lines[i]))), 0);
         }
         edits.clear();
         edit.RecolourPseudonyms({});
@@ -240,11 +224,11 @@ private slots:
             << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
                    const CChatRichEdit::EditBatch batch(edit);
                    for (int line = 40; line >= 0; --line)
-                       edit.InsertAt(edit.document()->findBlockByNumber(line).position(), "(12:00:00) ", 0, 1, false);
+                       edit.InsertAt(edit.Model().LineStart(line), "(12:00:00) ", 0, 1, false);
                }) << false;
         QTest::newRow("text removed above") << std::function<void(CChatRichEdit&)>([](CChatRichEdit& edit) {
             for (int line = 40; line >= 0; line -= 2)
-                edit.RemoveAt(edit.document()->findBlockByNumber(line).position(), 2);
+                edit.RemoveAt(edit.Model().LineStart(line), 2);
         }) << false;
         // Just above the end, the text shown moves up by what goes: the view
         // must not fall back to the end.
@@ -306,6 +290,97 @@ private slots:
         QVERIFY(!edit.FollowsEnd());
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
         edit.AppendLine("apres", 0, 1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(AtEnd(edit));
+    }
+
+    // Every character is found again where it is drawn, on wrapped rows too.
+    void charactersAreFoundWhereTheyAreDrawn()
+    {
+        CChatRichEdit edit;
+        Fill(edit, 10);
+        std::string longLine;
+        for (int i = 0; i < 40; ++i)
+            longLine += "mot" + std::to_string(i) + " ";
+        const int start = edit.TextLength();
+        edit.AppendLine(longLine, 11, 3, true);
+        edit.AppendLine("fin", 0, 1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(edit.CharRect(start + int(longLine.size()) - 2).top() > edit.CharRect(start).top()); // it wraps
+        for (int position = start; position < start + int(longLine.size()); position += 7) {
+            edit.EnsureVisible(position);
+            const QRect rect = edit.CharRect(position);
+            QVERIFY(edit.viewport()->rect().contains(rect.center()));
+            QCOMPARE(edit.PositionAt(rect.center() + QPoint(1, 0)), position);
+        }
+    }
+
+    void selectingWithTheMouseAndCopying()
+    {
+        ScopedScriptedPrompts prompts;
+        CChatRichEdit edit;
+        Fill(edit, 30);
+        const CChatTextModel& model = edit.Model();
+        const int from = model.LineStart(25) + 2;
+        const int to = model.LineStart(27) + 4;
+        QWidget* viewport = edit.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, edit.CharRect(from).center() - QPoint(1, 0));
+        QTest::mouseMove(viewport, edit.CharRect(to).center() - QPoint(1, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, edit.CharRect(to).center() - QPoint(1, 0));
+        QCOMPARE(edit.SelectedText(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        QApplication::clipboard()->clear();
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        // The context menu copies too; without a selection its copy is off.
+        QApplication::clipboard()->clear();
+        prompts->menuAnswers.push_back(1);
+        const QPoint at = edit.CharRect(from).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &menu);
+        QCOMPARE(prompts->shown.back().kind, QStringLiteral("menu"));
+        QCOMPARE(prompts->shown.back().menu.front().text, QStringLiteral("Copier"));
+        QVERIFY(prompts->shown.back().menu.front().enabled);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        // The oldest lines go: the selection stays on its text.
+        edit.RemoveHead(model.LineStart(5));
+        QCOMPARE(edit.SelectedText(), QStringLiteral("gne 25\nligne 26\nlign"));
+
+        // A double click takes a word; a click alone, nothing.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, edit.CharRect(model.LineStart(10) + 2).center());
+        QCOMPARE(edit.SelectedText(), QStringLiteral("ligne"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, edit.CharRect(model.LineStart(12) + 2).center());
+        QVERIFY(!edit.HasSelection());
+        prompts->menuAnswers.push_back(2); // "Sélectionner tout"
+        QCoreApplication::sendEvent(viewport, &menu);
+        QVERIFY(!prompts->shown.back().menu.front().enabled);
+        QCOMPARE(edit.SelectedText(), edit.toPlainText());
+    }
+
+    void wheelAndKeysScroll()
+    {
+        CChatRichEdit edit;
+        Fill(edit, 100);
+        QVERIFY(AtEnd(edit));
+        const TopOfView end = TopOf(edit);
+        QWheelEvent up(QPointF(10, 10), edit.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(edit.viewport(), &up);
+        QVERIFY(!AtEnd(edit));
+        QVERIFY(!edit.FollowsEnd());
+        QVERIFY(!(TopOf(edit) == end));
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(TopOf(edit).text, QStringLiteral("ligne 0"));
+        QTest::keyClick(&edit, Qt::Key_PageDown);
+        QVERIFY(TopOf(edit).text != QStringLiteral("ligne 0"));
+        QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(AtEnd(edit));
+        QVERIFY(edit.FollowsEnd());
+        edit.AppendLine("nouvelle", 0, 1, false);
         QCoreApplication::processEvents();
         QVERIFY(AtEnd(edit));
     }

@@ -30,7 +30,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTextBlock>
 #include <QtTest>
 
 using framework::ScopedScriptedPrompts;
@@ -75,21 +74,9 @@ class TestRoom : public QObject {
     QString LastLine() const { return framework::FromCp1252(m_doc->Lines().back().text); }
 
     // Weight of the character at a position of the room's text.
-    bool BoldAt(int position) const
-    {
-        QTextCursor cursor(m_view->Text()->document());
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        return cursor.charFormat().fontWeight() >= QFont::Bold;
-    }
+    bool BoldAt(int position) const { return m_view->Text()->FormatAt(position).bold; }
 
-    QColor ColourAt(int position) const
-    {
-        QTextCursor cursor(m_view->Text()->document());
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        return cursor.charFormat().foreground().color();
-    }
+    QColor ColourAt(int position) const { return m_view->Text()->FormatAt(position).colour; }
 
     void Connected(const std::string& ownKey = "u1", const std::string& ownPseudo = "Pierrot")
     {
@@ -114,11 +101,8 @@ class TestRoom : public QObject {
     void ClickText(int position)
     {
         CRoomRichEdit* text = m_view->Text();
-        QTextCursor cursor(text->document());
-        cursor.setPosition(position);
-        text->setTextCursor(cursor);
-        text->ensureCursorVisible();
-        const QPoint at = text->cursorRect(cursor).center() + QPoint(2, 0);
+        text->EnsureVisible(position);
+        const QPoint at = text->CharRect(position).center() + QPoint(2, 0);
         QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, at);
     }
 
@@ -444,7 +428,7 @@ private slots:
         QCOMPARE(ColourAt(linesOf("b2").front()->start), CChatPalette::ChatColor(5));
 
         // Toto is a member now; Nina is as she was; Zoe is still unknown.
-        QSignalSpy edits(m_view->Text()->document(), &QTextDocument::contentsChange);
+        QSignalSpy edits(m_view->Text(), &CChatRichEdit::contentsChange);
         m_frame->OnRoomMembers({User("b1", "Nina", 0), User("b2", "Toto", 1)}, kRoom);
         QCOMPARE(edits.size(), 1);
         // The one change runs from Toto's first pseudonym to his last one.
@@ -624,16 +608,10 @@ private slots:
         CInfoTip& tip = text->Tip();
         QVERIFY(QTest::qWaitForWindowExposed(m_frame));
         auto hover = [&](int position) {
-            QTextCursor cursor(text->document());
-            cursor.setPosition(position);
-            QCursor::setPos(text->viewport()->mapToGlobal(text->cursorRect(cursor).center()));
+            QCursor::setPos(text->viewport()->mapToGlobal(text->CharRect(position).center()));
             QCoreApplication::processEvents();
         };
-        auto top = [&](int position) {
-            QTextCursor cursor(text->document());
-            cursor.setPosition(position);
-            return text->viewport()->mapToGlobal(text->cursorRect(cursor).topLeft()).y();
-        };
+        auto top = [&](int position) { return text->viewport()->mapToGlobal(text->CharRect(position).topLeft()).y(); };
 
         hover(member + 10);
         QVERIFY(tip.IsShown());

@@ -4,6 +4,7 @@
 #include "SimHarness.h"
 #include "support/DemoProfile.h"
 #include "support/ListTexts.h"
+#include "support/ChatTextShown.h"
 #include "support/SentLines.h"
 
 #include "app/SessionFrame.h"
@@ -403,7 +404,7 @@ private slots:
         expected << "Alice|Troisième";
         QTRY_COMPARE_WITH_TIMEOUT(LinesOf(dialogue), expected, kWait);
         const QString before = view->Text()->toPlainText();
-        const QString html = view->Text()->document()->toHtml();
+        const QStringList shown = ShownCharacters(*view->Text());
 
         auto* times = qobject_cast<QCheckBox*>(view->Control(res::IDC_PV_TIMES));
         QTest::mouseClick(times, Qt::LeftButton);
@@ -419,9 +420,7 @@ private slots:
         QCOMPARE(stamped[3].mid(18), QStringLiteral("Troisième"));
         // Each line still starts where the document says.
         for (const ChatLine& line : dialogue->Lines()) {
-            QTextCursor at(view->Text()->document());
-            at.setPosition(line.start);
-            QCOMPARE(at.positionInBlock(), 0);
+            QVERIFY(StartsALine(*view->Text(), line.start));
         }
         // A line that arrives meanwhile carries its stamp.
         alice->chat.sendLine("72\t" + own + "\t0100Quatrième");
@@ -431,12 +430,8 @@ private slots:
         QTest::mouseClick(times, Qt::LeftButton);
         QVERIFY(!view->ShowTimes());
         QCOMPARE(view->Text()->toPlainText(), before + QStringLiteral("Alice> Quatrième\n"));
-        // The formats come back too: the same document once the new line is taken off.
-        QTextCursor last(view->Text()->document());
-        last.setPosition(dialogue->Lines().back().start);
-        last.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        last.removeSelectedText();
-        QCOMPARE(view->Text()->document()->toHtml(), html);
+        // The formats come back too: the same text as before, up to the new line.
+        QCOMPARE(ShownCharacters(*view->Text(), 0, int(before.size())), shown);
     }
 
     void reconnectionReopensTheDialogues()

@@ -32,7 +32,6 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -273,14 +272,11 @@ private slots:
         QCOMPARE(wave.colour, 11);
         QCOMPARE(wave.mode, 3);
         QCOMPARE(wave.highlight, 0);
-        QTextCursor cursor(RoomView()->Text()->document());
         const int text = wave.start + 7; // after "Alice> "
         QStringList formats;
         for (int i = 0; i < 6; ++i) {
-            cursor.setPosition(text + i);
-            cursor.setPosition(text + i + 1, QTextCursor::KeepAnchor);
-            const QTextCharFormat f = cursor.charFormat();
-            formats << QStringLiteral("%1/%2").arg(f.foreground().color().name()).arg(qRound(f.fontPointSize() * 20));
+            const ChatCharFormat f = RoomView()->Text()->FormatAt(text + i);
+            formats << QStringLiteral("%1/%2").arg(f.colour.name()).arg(f.twips);
         }
         QCOMPARE(formats, (QStringList{"#000000/160", "#0000ff/190", "#ff0000/220", "#ff8cdc/160", "#ff8000/190",
                                        "#808080/220"}));

@@ -12,6 +12,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/MdiChildFrame.h"
 #include "framework/ScriptedPrompts.h"
+#include "support/ChatTextShown.h"
 
 #include "res/ChatPalette.h"
 #include "res/Resource.h"
@@ -21,8 +22,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QtTest>
 
 #include <ctime>
@@ -78,9 +77,7 @@ class TestPrivateDialogue : public QObject {
     static CVuroPVView* ViewOf(CVuroPVDoc* doc) { return qobject_cast<CVuroPVView*>(doc->Views().front()); }
     static QColor ColourAt(CVuroPVDoc* doc, int position)
     {
-        QTextCursor cursor(ViewOf(doc)->Text()->document());
-        cursor.setPosition(position + 1);
-        return cursor.charFormat().foreground().color();
+        return ViewOf(doc)->Text()->FormatAt(position).colour;
     }
 
 private slots:
@@ -190,7 +187,7 @@ private slots:
             doc->OnPrivateMessage(false, 1, 0, "salut");
             doc->OnPrivateMessage(true, 1, 0, "bonjour");
         }
-        QSignalSpy edits(ViewOf(doc)->Text()->document(), &QTextDocument::contentsChange);
+        QSignalSpy edits(ViewOf(doc)->Text(), &CChatRichEdit::contentsChange);
         // Her status turns her green; the user's own lines keep their colour.
         doc->OnUserInfo(User("u5", "", 0, 1));
         QCOMPARE(edits.size(), 1);
@@ -215,9 +212,9 @@ private slots:
                 doc->OnPeerDisconnected();
         }
         const QString plain = view->Text()->toPlainText();
-        const QString html = view->Text()->document()->toHtml();
+        const QStringList shown = ShownCharacters(*view->Text());
         auto* times = qobject_cast<QCheckBox*>(view->Control(res::IDC_PV_TIMES));
-        QSignalSpy edits(view->Text()->document(), &QTextDocument::contentsChange);
+        QSignalSpy edits(view->Text(), &CChatRichEdit::contentsChange);
 
         QTest::mouseClick(times, Qt::LeftButton);
         QCOMPARE(edits.size(), 1);
@@ -226,16 +223,14 @@ private slots:
             const ChatLine& line = doc->Lines()[i];
             const QString prefix = line.senderPseudo.empty() ? QString() : framework::FromCp1252(line.senderPseudo) + "> ";
             QCOMPARE(stamped[int(i)], prefix + QString::fromStdString(TimeStamp(line.time)) + framework::FromCp1252(line.text));
-            QTextCursor at(view->Text()->document());
-            at.setPosition(line.start);
-            QCOMPARE(at.positionInBlock(), 0);
+            QVERIFY(StartsALine(*view->Text(), line.start));
         }
 
         edits.clear();
         QTest::mouseClick(times, Qt::LeftButton);
         QCOMPARE(edits.size(), 1);
         QCOMPARE(view->Text()->toPlainText(), plain);
-        QCOMPARE(view->Text()->document()->toHtml(), html);
+        QCOMPARE(ShownCharacters(*view->Text()), shown);
     }
 
     void linesAreCappedAndTheOldestGoTogether()

@@ -24,7 +24,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -47,13 +46,13 @@ struct LogLine {
 std::vector<LogLine> LogLines(const CChatRichEdit* log)
 {
     std::vector<LogLine> lines;
-    for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
-        if (block.text().isEmpty() && !block.next().isValid())
-            break;
+    const CChatTextModel& model = log->Model();
+    for (int i = 0; i < model.LineCount(); ++i) {
+        const ChatTextLine& line = model.Line(i);
         QColor colour;
-        if (block.begin() != block.end())
-            colour = block.begin().fragment().charFormat().foreground().color();
-        lines.push_back({block.text(), colour});
+        if (!line.text.isEmpty())
+            colour = log->FormatAt(model.LineStart(i)).colour;
+        lines.push_back({line.text, colour});
     }
     return lines;
 }
