@@ -18,6 +18,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/flood_bench [lines] [runs]
 //
 // FLOOD_BENCH_TRACE=1 prints the progress and the RSS at every tick.
+#include "ProcessMemory.h"
 #include "SimHarness.h"
 
 #include "app/SessionFrame.h"
@@ -67,17 +68,6 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long RssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 enum class Kind { Plain, Rainbow, Wave };

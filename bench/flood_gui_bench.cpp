@@ -23,6 +23,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/flood_gui_bench [runs] [kind[=N]...]
 // (kind=N floods that kind with N instead of its usual size)
+#include "ProcessMemory.h"
 #include "MemoryConnection.h"
 
 #include "app/SessionFrame.h"
@@ -55,17 +56,6 @@
 namespace {
 
 constexpr int kRoom = 1025;
-
-long RssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // Pseudonyms in no particular order, so sorted lists really sort.
 std::string Pseudo(int i, int n)

@@ -6,6 +6,7 @@
 // appending slows down as the room ages), the lines kept, and the memory.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/room_text_gui_bench [lines]
+#include "ProcessMemory.h"
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
 #include "chat/RoomRichEdit.h"
@@ -21,17 +22,6 @@
 #include <string>
 
 namespace {
-
-long RssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 ChatUser Sender(int i)
 {
