@@ -13,17 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "net/AsyncSocket.h"
 
-// A property that does not hold is a finding: libFuzzer keeps the input.
-#define FUZZ_CHECK(condition, what)                                                         \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "property failed: %s (%s:%d: %s)\n", what, __FILE__, __LINE__, \
-                         #condition);                                                       \
-            std::abort();                                                                   \
-        }                                                                                   \
-    } while (0)
 
 // Takes bytes from the front of the input; past the end every read gives 0.
 class ByteReader {

@@ -16,17 +16,10 @@
 #include <memory>
 
 #include "AccountStore.h"
+#include "FuzzCheck.h"
 #include "ChatWorld.h"
 #include "Presence.h"
 #include "Wire.h"
-
-#define FUZZ_CHECK(condition, what)                                                  \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (%s:%d)\n", what, __FILE__, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
 
 namespace {
 

@@ -13,20 +13,13 @@
 #include <QList>
 
 #include "AccountStore.h"
+#include "FuzzCheck.h"
 #include "ChatWorld.h"
 #include "HttpRequest.h"
 #include "WebSite.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-#define FUZZ_CHECK(condition, what)                                                  \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (%s:%d)\n", what, __FILE__, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (0)
 
 namespace {
 
