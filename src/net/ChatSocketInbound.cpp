@@ -265,8 +265,7 @@ void CChatSocket::Dispatch(std::string_view line, InboundScratch& scratch)
     }
     std::string_view converted = line;  // a plain line is its own conversion
     if (PlainPrefix(line) != line.size()) {
-        LineFromUtf8(line, scratch.converted);
-        converted = scratch.converted;
+        converted = LineFromUtf8(line, scratch.converted);
     }
     FieldReader f(converted);
     f.Next();  // the code
