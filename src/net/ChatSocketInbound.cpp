@@ -23,8 +23,19 @@ public:
             return {};
         const std::size_t from = next_;
         const char* p = line_.data();
+        const std::size_t n = line_.size();
         std::size_t at = from;
-        while (at < line_.size() && p[at] != '\t')
+        // Most fields are short: a word or two finds their end.
+        if constexpr (bytescan::kWords) {
+            for (; at + 8 <= n; at += 8) {
+                if (const std::uint64_t tabs = bytescan::Equal(bytescan::Load(p + at), '\t')) {
+                    at += bytescan::First(tabs);
+                    next_ = at + 1;
+                    return line_.substr(from, at - from);
+                }
+            }
+        }
+        while (at < n && p[at] != '\t')
             ++at;
         next_ = at < line_.size() ? at + 1 : kNone;
         return line_.substr(from, at - from);
