@@ -123,18 +123,16 @@ QtAsyncSocket::~QtAsyncSocket()
 // responsive during a flood).
 void QtAsyncSocket::OnReadyRead()
 {
-    // Not inside a pass (from a nested event loop of its handler): the lines
-    // would come out of order; that pass queues the next one.
-    if (finished_ || inPass_)
+    if (finished_)
         return;
-    if (!Pass())
-        return;
-    if (finished_ || passPosted_ || socket_->bytesAvailable() == 0)
+    const std::shared_ptr<bool> alive = alive_;
+    events_.OnSocketDataReady(0);
+    if (!*alive || finished_ || passPosted_ || socket_->bytesAvailable() == 0)
         return;
     passPosted_ = true;
     QMetaObject::invokeMethod(
         socket_,
-        [this, alive = alive_] {
+        [this, alive] {
             if (!*alive)
                 return;
             passPosted_ = false;
@@ -147,27 +145,17 @@ void QtAsyncSocket::OnReadyRead()
 // false when the core destroyed this object meanwhile.
 bool QtAsyncSocket::TellWaiting()
 {
-    while (!finished_ && !inPass_) {
+    const std::shared_ptr<bool> alive = alive_;
+    while (!finished_) {
         const qint64 waiting = socket_->bytesAvailable();
         if (waiting == 0)
             break;
-        if (!Pass())
+        events_.OnSocketDataReady(0);
+        if (!*alive)
             return false;
         if (socket_->bytesAvailable() >= waiting)
             break;  // nothing was read: no pass would read more
     }
-    return true;
-}
-
-// One receive notification; false when the core destroyed this object.
-bool QtAsyncSocket::Pass()
-{
-    const std::shared_ptr<bool> alive = alive_;
-    inPass_ = true;
-    events_.OnSocketDataReady(0);
-    if (!*alive)
-        return false;
-    inPass_ = false;
     return true;
 }
 

@@ -33,14 +33,12 @@ public:
 private:
     void OnReadyRead();
     bool TellWaiting();
-    bool Pass();
 
     ISocketEvents& events_;
     QtTcpStream* socket_;      // closed and deleted later (see the destructor)
     bool connected_ = false;   // connect completed
     bool finished_ = false;    // connect failure, error or close already reported
     bool passPosted_ = false;  // a receive pass is queued
-    bool inPass_ = false;      // the core is handling a receive notification
     // False once this object is gone: the core may destroy it from inside a
     // notification, and a queued pass may outlive it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
