@@ -2,8 +2,6 @@
 
 #include <sys/socket.h>
 
-#include <algorithm>
-
 #include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QString>
@@ -87,9 +85,12 @@ QtAsyncSocket::QtAsyncSocket(ISocketEvents& events)
         connected_ = true;
         events_.OnSocketConnected(0);
     });
-    QObject::connect(socket_, &QTcpSocket::readyRead, socket_, [this] { OnReadyRead(); });
+    QObject::connect(socket_, &QTcpSocket::readyRead, socket_, [this] {
+        if (!finished_)
+            events_.OnSocketDataReady(0);
+    });
     QObject::connect(socket_, &QTcpSocket::disconnected, socket_, [this] {
-        if (finished_ || !connected_ || !TellWaiting() || finished_)
+        if (finished_ || !connected_)
             return;
         finished_ = true;
         events_.OnSocketClosed(0);
@@ -102,9 +103,7 @@ QtAsyncSocket::QtAsyncSocket(ISocketEvents& events)
             events_.OnSocketConnected(ErrorNumber(error));
         } else if (error != QAbstractSocket::RemoteHostClosedError) {
             // A remote close is reported by disconnected(); anything else is
-            // a failed receive, after the bytes that came before it.
-            if (!TellWaiting() || finished_)
-                return;
+            // a failed receive.
             finished_ = true;
             events_.OnSocketDataReady(ErrorNumber(error));
         }
@@ -113,50 +112,8 @@ QtAsyncSocket::QtAsyncSocket(ISocketEvents& events)
 
 QtAsyncSocket::~QtAsyncSocket()
 {
-    *alive_ = false;
     QObject::disconnect(socket_, nullptr, nullptr, nullptr);
     CloseGracefully(socket_);
-}
-
-// The core reads a bounded amount in each pass: while bytes wait, another
-// pass is queued, behind the events that came meanwhile (the window stays
-// responsive during a flood).
-void QtAsyncSocket::OnReadyRead()
-{
-    if (finished_)
-        return;
-    const std::shared_ptr<bool> alive = alive_;
-    events_.OnSocketDataReady(0);
-    if (!*alive || finished_ || passPosted_ || socket_->bytesAvailable() == 0)
-        return;
-    passPosted_ = true;
-    QMetaObject::invokeMethod(
-        socket_,
-        [this, alive] {
-            if (!*alive)
-                return;
-            passPosted_ = false;
-            OnReadyRead();
-        },
-        Qt::QueuedConnection);
-}
-
-// Passes until every byte received is told, before an end or an error is;
-// false when the core destroyed this object meanwhile.
-bool QtAsyncSocket::TellWaiting()
-{
-    const std::shared_ptr<bool> alive = alive_;
-    while (!finished_) {
-        const qint64 waiting = socket_->bytesAvailable();
-        if (waiting == 0)
-            break;
-        events_.OnSocketDataReady(0);
-        if (!*alive)
-            return false;
-        if (socket_->bytesAvailable() >= waiting)
-            break;  // nothing was read: no pass would read more
-    }
-    return true;
 }
 
 bool QtAsyncSocket::Connect(const std::string& host, std::uint16_t port)
@@ -175,12 +132,9 @@ long long QtAsyncSocket::Send(const char* data, std::size_t size)
     return socket_->write(data, static_cast<qint64>(size));
 }
 
-// What one pass may read: a flood is then never copied out in one block as
-// large as everything that arrived meanwhile (whose release leaves the heap
-// larger for good); OnReadyRead asks again while more waits.
 std::size_t QtAsyncSocket::BytesWaiting() const
 {
-    return static_cast<std::size_t>(std::min<qint64>(socket_->bytesAvailable(), kReceivePass));
+    return static_cast<std::size_t>(socket_->bytesAvailable());
 }
 
 long long QtAsyncSocket::Receive(char* data, std::size_t size)

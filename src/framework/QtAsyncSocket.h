@@ -18,9 +18,6 @@ public:
     // How long a closed stream may wait for a peer that neither reads what
     // is left to send nor closes its side.
     static constexpr int kCloseTimeoutMs = 5000;
-    // The most bytes BytesWaiting reports, so the most one receive pass
-    // reads; while more waits, another pass follows.
-    static constexpr long long kReceivePass = 64 * 1024;
 
     explicit QtAsyncSocket(ISocketEvents& events);
     ~QtAsyncSocket() override;
@@ -31,17 +28,10 @@ public:
     long long Receive(char* data, std::size_t size) override;
 
 private:
-    void OnReadyRead();
-    bool TellWaiting();
-
     ISocketEvents& events_;
     QtTcpStream* socket_;      // closed and deleted later (see the destructor)
     bool connected_ = false;   // connect completed
     bool finished_ = false;    // connect failure, error or close already reported
-    bool passPosted_ = false;  // a receive pass is queued
-    // False once this object is gone: the core may destroy it from inside a
-    // notification, and a queued pass may outlive it.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The factory the application installs once at start-up, before any

@@ -49,7 +49,6 @@ private slots:
     void loopbackChunks();
     void loopbackNulCut();
     void loopbackBoundedBuffer();
-    void loopbackFloodInBoundedPassesThenClose();
 
     void cutting_data();
     void cutting();
@@ -309,37 +308,6 @@ void TestHttpTransport::loopbackNulCut()
     QTRY_COMPARE(sock.lines.size(), std::size_t(2));
     QCOMPARE(sock.lines[0], std::string("a"));
     QCOMPARE(sock.lines[1], std::string("bc"));
-}
-
-// A flood, the peer closing right after it: it is read a bounded pass at a
-// time, and every line still arrives, in order, before the end.
-void TestHttpTransport::loopbackFloodInBoundedPassesThenClose()
-{
-    ScriptedServer server;
-    RecordingHttpSocket sock;
-    sock.Connect("127.0.0.1", server.Port(), NoProxy());
-    QTcpSocket* peer = server.Next();
-    QVERIFY(peer);
-    QTRY_VERIFY(sock.Has("connected"));
-    constexpr int kLines = 40000;
-    const auto lineOf = [](int i) { return "70\tk" + std::to_string(i) + "\t0\tNick\t0103flood line of the test"; };
-    QByteArray flood;
-    for (int i = 0; i < kLines; ++i)
-        flood += QByteArray::fromStdString(lineOf(i) + "\n");
-    QVERIFY(flood.size() > 16 * QtAsyncSocket::kReceivePass);
-    peer->write(flood);
-    peer->disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(sock.Has("closed:9"), 60000);
-    QCOMPARE(sock.log.back(), std::string("closed:9"));
-    QCOMPARE(sock.Count("closed:"), 1);
-    QCOMPARE(sock.lines.size(), std::size_t(kLines));
-    for (int i = 0; i < kLines; ++i)
-        QCOMPARE(sock.lines[std::size_t(i)], lineOf(i));
-    std::size_t largest = 0;
-    for (const std::string& e : sock.log)
-        if (e.rfind("raw:", 0) == 0)
-            largest = std::max(largest, e.size() - 4);
-    QVERIFY2(largest <= std::size_t(QtAsyncSocket::kReceivePass), std::to_string(largest).c_str());
 }
 
 void TestHttpTransport::loopbackBoundedBuffer()
