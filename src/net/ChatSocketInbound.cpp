@@ -23,8 +23,19 @@ public:
             return {};
         const std::size_t from = next_;
         const char* p = line_.data();
+        const std::size_t n = line_.size();
         std::size_t at = from;
-        while (at < line_.size() && p[at] != '\t')
+        // Most fields are short: a word or two finds their end.
+        if constexpr (bytescan::kWords) {
+            for (; at + 8 <= n; at += 8) {
+                if (const std::uint64_t tabs = bytescan::Equal(bytescan::Load(p + at), '\t')) {
+                    at += bytescan::First(tabs);
+                    next_ = at + 1;
+                    return line_.substr(from, at - from);
+                }
+            }
+        }
+        while (at < n && p[at] != '\t')
             ++at;
         next_ = at < line_.size() ? at + 1 : kNone;
         return line_.substr(from, at - from);
@@ -49,6 +60,27 @@ public:
                 return true;
             });
         return tabs + 1;
+    }
+    // Every field left, in order, read in one pass over the line (a list's
+    // fields are short: one search per field would cost more); the reader
+    // is left at the end.
+    void Rest(std::vector<std::string_view>& fields)
+    {
+        fields.clear();
+        if (next_ == kNone)
+            return;
+        const std::string_view rest = line_.substr(next_);
+        std::size_t from = 0;
+        bytescan::ForEach(
+            rest, [](std::uint64_t word) { return bytescan::Equal(word, '\t'); },
+            [](unsigned char b) { return b == '\t'; },
+            [&](std::size_t at) {
+                fields.push_back(rest.substr(from, at - from));
+                from = at + 1;
+                return true;
+            });
+        fields.push_back(rest.substr(from));
+        next_ = kNone;
     }
     // Groups of size fields: as many as start on a field.
     std::size_t Groups(std::size_t size) const { return (Left() + size - 1) / size; }
@@ -244,8 +276,7 @@ void CChatSocket::Dispatch(std::string_view line, InboundScratch& scratch)
     }
     std::string_view converted = line;  // a plain line is its own conversion
     if (PlainPrefix(line) != line.size()) {
-        LineFromUtf8(line, scratch.converted);
-        converted = scratch.converted;
+        converted = LineFromUtf8(line, scratch.converted);
     }
     FieldReader f(converted);
     f.Next();  // the code
@@ -409,10 +440,21 @@ void CChatSocket::Dispatch(std::string_view line, InboundScratch& scratch)
             u.town.assign(f.Next());
         };
         if (sub == "-1") {
+            std::vector<std::string_view>& fields = scratch.fields;
+            f.Rest(fields);
             std::vector<ChatUser> users;
-            users.reserve(f.Groups(7));
-            while (f.More())
-                readMember(users.emplace_back());
+            users.reserve((fields.size() + 6) / 7);
+            const auto field = [&fields](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view(); };
+            for (std::size_t i = 0; i < fields.size(); i += 7) {
+                ChatUser& u = users.emplace_back();
+                u.key.assign(fields[i]);
+                u.status = FieldReader::Number(field(i + 1));
+                u.pseudo.assign(field(i + 2));
+                u.flags = FieldReader::Number(field(i + 3));
+                u.age = FieldReader::Number(field(i + 4));
+                u.sex = FieldReader::Number(field(i + 5));
+                u.town.assign(field(i + 6));
+            }
             listener_.OnRoomMembers(std::move(users), id);
         } else if (sub == "0") {
             ChatUser u;

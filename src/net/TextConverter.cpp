@@ -145,10 +145,10 @@ namespace {
 
 // FromUtf8, a word at a time over ASCII. The destination is written through
 // its buffer, a whole word at each step (so it is made 8 bytes longer than
-// any result first), and cut to the result at the end. With forLine, LF and
+// any result first); returns the length of the result. With forLine, LF and
 // NUL come out as '?'.
 template <bool forLine>
-void Convert(std::string_view source, std::string& destination)
+std::size_t Convert(std::string_view source, std::string& destination)
 {
     const std::size_t n = source.size();
     destination.reserve(n + 8);
@@ -218,17 +218,18 @@ void Convert(std::string_view source, std::string& destination)
             i += 1;
         }
     }
-    destination.resize(o);
+    return o;
 }
 
 }  // namespace
 
 void CTextConverter::FromUtf8(std::string_view source, std::string& destination) const
 {
-    Convert<false>(source, destination);
+    destination.resize(Convert<false>(source, destination));
 }
 
-void CTextConverter::LineFromUtf8(std::string_view source, std::string& destination) const
+std::string_view CTextConverter::LineFromUtf8(std::string_view source, std::string& buffer) const
 {
-    Convert<true>(source, destination);
+    const std::size_t length = Convert<true>(source, buffer);  // may move the buffer
+    return {buffer.data(), length};
 }

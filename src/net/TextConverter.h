@@ -17,8 +17,10 @@ public:
     void FromUtf8(std::string_view source, std::string& destination) const;
     // FromUtf8 for a received line: an LF or a NUL, which no line can hold,
     // comes out as '?' (bytes that are not UTF-8 can convert to them: C3 CA,
-    // C3 C0).
-    void LineFromUtf8(std::string_view source, std::string& destination) const;
+    // C3 C0). The result is returned as a view into buffer, which is only
+    // ever made longer: a buffer reused from line to line is not cleared
+    // for each line.
+    std::string_view LineFromUtf8(std::string_view source, std::string& buffer) const;
 
     // The length of the run of bytes below 0x80 at the start of text: the
     // bytes both directions copy as they are.
