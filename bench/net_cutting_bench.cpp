@@ -7,7 +7,7 @@
 // Times are the CPU time of the thread, so that other work on a shared
 // machine weighs on neither side.
 //
-// Heap allocations are counted (global operator new is replaced here) during
+// Heap allocations are counted (global operator new is replaced: support/HeapBlockCount.h) during
 // the first timed round and given per line, beside the allocations that the
 // events' own records need: every list container handed over, and every
 // string of an event's records or texts too long for the string's inline
@@ -26,24 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/HeapBlockCount.h"
 #include "MemoryConnection.h"
-
-namespace {
-std::size_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 std::string Burst(std::size_t bytes, std::size_t& lines)
@@ -176,12 +160,12 @@ int main(int argc, char** argv)
     double allocations = 0;
     std::size_t split = 0, checksum = 0;
     for (int r = 0; r < rounds; ++r) {
-        const std::size_t before = g_allocations;
+        const std::size_t before = g_heapBlocks;
         double t0 = CpuSeconds();
         Feed(*socket, burst, chunk);
         dispatchTimes.push_back(CpuSeconds() - t0);
         if (r == 0)
-            allocations = static_cast<double>(g_allocations - before) / static_cast<double>(lines);
+            allocations = static_cast<double>(g_heapBlocks - before) / static_cast<double>(lines);
 
         t0 = CpuSeconds();
         split = 0;

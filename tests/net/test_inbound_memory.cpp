@@ -1,31 +1,14 @@
 // Heap memory of the inbound path: a received line costs no heap block
 // beyond those its event hands over (a list's container, and strings too
-// long to be kept inline). Global operator new is replaced here to count
-// the blocks.
+// long to be kept inline), counted by a replaced global operator new.
 
 #include <QtTest>
 
 #include <cstdlib>
 #include <new>
 
+#include "support/HeapBlockCount.h"
 #include "RecordingManager.h"
-
-namespace {
-std::size_t g_blocks = 0;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_blocks;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 // Counts the events it gets and keeps nothing.
@@ -97,9 +80,9 @@ void TestInboundMemory::blocksPerLine()
     for (int i = 0; i < kLines; ++i)
         burst += one;
     m.events = 0;
-    const std::size_t before = g_blocks;
+    const std::size_t before = g_heapBlocks;
     c->ProcessReceived(burst);
-    const std::size_t blocks = g_blocks - before;
+    const std::size_t blocks = g_heapBlocks - before;
     QCOMPARE(m.events, kLines);
     QCOMPARE(m.GetState(id), int(StateConnected));
     // The chunk itself is copied once for the raw hook.
