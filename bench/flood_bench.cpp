@@ -20,6 +20,7 @@
 // FLOOD_BENCH_TRACE=1 prints the progress and the RSS at every tick.
 #include "ProcessMemory.h"
 #include "SimHarness.h"
+#include "support/DemoProfile.h"
 
 #include "app/SessionFrame.h"
 #include "app/VuroClient3App.h"
@@ -373,17 +374,7 @@ int main(int argc, char* argv[])
     }
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    ConnectionSettings settings;
-    settings.htmlServer = "127.0.0.1:" + std::to_string(sim.httpPort);
-    settings.chatServer = "127.0.0.1:" + std::to_string(sim.chatPort);
-    UserProfile profile;
-    profile.login = "demo";
-    profile.password = "demo";
-    profile.aliases[0].pseudo = "Pierrot";
-    profile.aliases[0].age = 25;
-    profile.aliases[0].sex = 1;
-    profile.aliases[0].town = "Paris";
-    settings.profiles.push_back(profile);
+    const ConnectionSettings settings = DemoSettings(sim.httpPort, sim.chatPort);
     if (!ConfigFile().WriteSettings(ConfigFile::kDefaultFileName, settings))
         return 1;
 

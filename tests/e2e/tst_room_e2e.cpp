@@ -5,6 +5,7 @@
 #include "SimHarness.h"
 #include "support/DemoProfile.h"
 #include "support/ListTexts.h"
+#include "support/LoginSteps.h"
 #include "support/SentLines.h"
 
 #include "app/SessionFrame.h"
@@ -195,24 +196,7 @@ private slots:
         QCOMPARE(Room()->GetWindowKey(), std::string("demo"));
         QCOMPARE(m_frame->RoomWindowCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(Room()->State(), int(StateConnected), kWait);
-        const QStringList expected = {
-            "Demande du cookie...",
-            "Connexion réussie : attente de la réponse...",
-            "Cookie reçu avec succes.",
-            "Demande de la page html de chat...",
-            "Connexion au serveur html réussie : attente de la réponse...",
-            "Page reçu avec succes.",
-            "Connexion intermédiaire d'autorisation...",
-            "Connexion au serveur réussie : attente de la réponse...",
-            "Connexion intermédiare réussie.",
-            "Demande du TempID...",
-            "Connexion au serveur réussie : attente de la réponse...",
-            "TempID reçu avec succes.",
-            "Connexion au chat...",
-            "Connexion au serveur de chat réussie : attente de la réponse...",
-            "Vous êtes connecté(e) sur le chat de vuromail.\nVous pouvez maintenant choisir un salon.",
-        };
-        QCOMPARE(Lines(), expected);
+        QCOMPARE(Lines(), kLoginSteps);
         QCOMPARE(Room()->GetTitle(), QStringLiteral("Aucun Salon"));
         // The server names the user right after the greeting: key and pseudonym.
         QTRY_VERIFY_WITH_TIMEOUT(!Room()->Params().own.key.empty(), kWait);

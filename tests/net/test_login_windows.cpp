@@ -28,28 +28,11 @@
 #include "framework/ScriptedPrompts.h"
 #include "res/Resource.h"
 #include "support/DemoProfile.h"
+#include "support/LoginSteps.h"
 
 namespace {
 
 constexpr int kWait = 10000;
-
-const QStringList kLoginSteps = {
-    "Demande du cookie...",
-    "Connexion réussie : attente de la réponse...",
-    "Cookie reçu avec succes.",
-    "Demande de la page html de chat...",
-    "Connexion au serveur html réussie : attente de la réponse...",
-    "Page reçu avec succes.",
-    "Connexion intermédiaire d'autorisation...",
-    "Connexion au serveur réussie : attente de la réponse...",
-    "Connexion intermédiare réussie.",
-    "Demande du TempID...",
-    "Connexion au serveur réussie : attente de la réponse...",
-    "TempID reçu avec succes.",
-    "Connexion au chat...",
-    "Connexion au serveur de chat réussie : attente de la réponse...",
-    "Vous êtes connecté(e) sur le chat de vuromail.\nVous pouvez maintenant choisir un salon.",
-};
 
 }  // namespace
 
