@@ -4,6 +4,10 @@
 // the same run. Each is timed over several rounds (min and median); the
 // ratio is the inbound path's throughput as a share of the split's.
 //
+// A second baseline shows how much of the path the conversion alone takes:
+// the same split, each line converted from UTF-8 into a reused buffer, with
+// no field read and no event.
+//
 // Times are the CPU time of the thread, so that other work on a shared
 // machine weighs on neither side.
 //
@@ -28,6 +32,7 @@
 
 #include "support/HeapBlockCount.h"
 #include "MemoryConnection.h"
+#include "net/TextConverter.h"
 
 namespace {
 std::string Burst(std::size_t bytes, std::size_t& lines)
@@ -156,7 +161,9 @@ int main(int argc, char** argv)
     Feed(*counted, burst, chunk);
     const double needed = static_cast<double>(counter.needed) / static_cast<double>(lines);
 
-    std::vector<double> dispatchTimes, splitTimes;
+    std::vector<double> dispatchTimes, splitTimes, convertTimes;
+    const CTextConverter converter;
+    std::string convertBuffer;
     double allocations = 0;
     std::size_t split = 0, checksum = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -177,9 +184,19 @@ int main(int argc, char** argv)
             ++split;
         }
         splitTimes.push_back(CpuSeconds() - t0);
+
+        t0 = CpuSeconds();
+        p0 = burst.data();
+        while (const void* lf = std::memchr(p0, '\n', static_cast<std::size_t>(end - p0))) {
+            const std::string_view line(p0, static_cast<std::size_t>(static_cast<const char*>(lf) - p0));
+            checksum += converter.LineFromUtf8(line, convertBuffer).size();
+            p0 = static_cast<const char*>(lf) + 1;
+        }
+        convertTimes.push_back(CpuSeconds() - t0);
     }
     const Stats dispatch = Summarise(dispatchTimes);
     const Stats plain = Summarise(splitTimes);
+    const Stats converted = Summarise(convertTimes);
 
     const double mb = static_cast<double>(burst.size()) / (1 << 20);
     const double n = static_cast<double>(lines);
@@ -189,6 +206,9 @@ int main(int argc, char** argv)
     std::printf("plain memchr line split:                %8.1f / %8.1f MB/s %11.0f / %11.0f lines/s [%zu]\n",
                 mb / plain.min, mb / plain.median, static_cast<double>(split) / plain.min,
                 static_cast<double>(split) / plain.median, checksum % 10);
+    std::printf("memchr split + line conversion only:    %8.1f / %8.1f MB/s (ratio to memchr %.3f / %.3f)\n",
+                mb / converted.min, mb / converted.median, plain.min / converted.min,
+                plain.median / converted.median);
     std::printf("ratio to memchr: %.3f (min) / %.3f (median) = 1/%.1f / 1/%.1f\n", plain.min / dispatch.min,
                 plain.median / dispatch.median, dispatch.min / plain.min, dispatch.median / plain.median);
     std::printf("heap allocations per line: %.3f; the events' records need %.3f; beyond them %.3f\n", allocations,

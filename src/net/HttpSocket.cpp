@@ -1,5 +1,6 @@
 #include "net/HttpSocket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -241,24 +242,30 @@ void CHttpSocket::OnReceive(int error)
             Close(ReasonReceiveFailed);
         return;
     }
-    const std::size_t waiting = BytesWaiting();
-    if (waiting == 0)
-        return;
-    // A small chunk is read onto the stack; a large one into memory that is
-    // not filled first.
-    char small[4096];
-    std::unique_ptr<char[]> large;
-    char* chunk = small;
-    if (waiting > sizeof small) {
-        large = std::make_unique_for_overwrite<char[]>(waiting);
-        chunk = large.get();
+    // A burst is read in pieces of at most kReadPiece bytes, all in this
+    // pass: the copies the path makes of a piece (the read, the raw-traffic
+    // hook) stay small however much the platform holds.
+    const auto generation = generation_;
+    for (std::size_t waiting = BytesWaiting(); waiting != 0; waiting = BytesWaiting()) {
+        const std::size_t size = std::min(waiting, kReadPiece);
+        // A small piece is read onto the stack; a large one into memory that
+        // is not filled first.
+        char small[4096];
+        std::unique_ptr<char[]> large;
+        char* chunk = small;
+        if (size > sizeof small) {
+            large = std::make_unique_for_overwrite<char[]>(size);
+            chunk = large.get();
+        }
+        const long long got = Receive(chunk, size);
+        if (got < 0) {
+            Close(ReasonReceiveFailed);
+            return;
+        }
+        ProcessReceived(chunk, static_cast<std::size_t>(got));
+        if (generation_ != generation || got == 0)
+            return;  // closed (or reconnected) by a handler: what waits is not this connection's
     }
-    const long long got = Receive(chunk, waiting);
-    if (got < 0) {
-        Close(ReasonReceiveFailed);
-        return;
-    }
-    ProcessReceived(chunk, static_cast<std::size_t>(got));
 }
 
 void CHttpSocket::OnConnect(int error)

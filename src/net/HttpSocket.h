@@ -27,6 +27,9 @@ public:
     // An unterminated rest longer than this closes the connection with
     // reason 2 (bounded receive buffer).
     static constexpr std::size_t kMaxPendingBytes = 1024 * 1024;
+    // The most read from the platform socket at once; a larger burst is
+    // read piece by piece in the same pass.
+    static constexpr std::size_t kReadPiece = 64 * 1024;
 
     CHttpSocket() = default;
     ~CHttpSocket() override;

@@ -96,6 +96,7 @@ private slots:
     void linesSentBeforeACloseAllLeave();
     void closeGivesUpOnAPeerThatNeverReads();
     void closedSocketDeletedAtExitEndsTheStream();
+    void largeBurstReadInBoundedPieces();
 };
 
 QByteArrayList TestLogin::Serve(ScriptedServer& web, ScriptedServer& chat, RecordingManager& m, int failStep,
@@ -577,6 +578,38 @@ void TestLogin::closedSocketDeletedAtExitEndsTheStream()
     QCOMPARE(got, QByteArray("19\t1\tk1\n19\t1\tk2\n"));
     QCOMPARE(end, 0);
     QCOMPARE(ToList(c.m.events), (QByteArrayList{"State 15->0", "Error 0"}));
+}
+
+// A burst far larger than a read piece, waiting whole on the socket: every
+// line arrives once, in order, intact across the pieces' edges, and no piece
+// handed to the raw-traffic hook is larger than a read piece (what the
+// client copies of a burst stays small however much is waiting).
+void TestLogin::largeBurstReadInBoundedPieces()
+{
+    LoggedIn c;
+    QVERIFY(LogIn(c));
+    c.m.Clear();
+    c.m.received.clear();
+    QByteArray burst;
+    constexpr int kLines = 40000;
+    for (int i = 0; i < kLines; ++i)
+        burst += "70\tk" + QByteArray::number(i % 7) + "\t1\tToto\t0103ligne " + QByteArray::number(i) + " caf\xc3\xa9\n";
+    QVERIFY(std::size_t(burst.size()) > 16 * CHttpSocket::kReadPiece);
+    c.peer->write(burst);
+    while (c.peer->bytesToWrite() > 0)
+        QVERIFY(c.peer->waitForBytesWritten(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(c.m.events.size() >= std::size_t(kLines), 30000);
+    QCOMPARE(c.m.events.size(), std::size_t(kLines));
+    for (int i : {0, 1, 4095, 20000, kLines - 1})
+        QVERIFY2(c.m.events[std::size_t(i)].find(" 1 3 ligne " + std::to_string(i) + " caf\xe9") != std::string::npos,
+                 c.m.events[std::size_t(i)].c_str());
+    std::size_t bytes = 0, largest = 0;
+    for (const std::string& piece : c.m.received) {
+        bytes += piece.size();
+        largest = std::max(largest, piece.size());
+    }
+    QCOMPARE(bytes, std::size_t(burst.size()));
+    QVERIFY2(largest <= CHttpSocket::kReadPiece, std::to_string(largest).c_str());
 }
 
 QTEST_MAIN(TestLogin)
