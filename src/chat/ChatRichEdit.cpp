@@ -235,6 +235,18 @@ void CChatRichEdit::ColourRange(int first, int last, int colour)
     Changed(first, last - first, last - first);
 }
 
+void CChatRichEdit::SetLineBackground(int position, const QColor& colour)
+{
+    m_model.SetBackground(position, colour);
+    viewport()->update();
+}
+
+QColor CChatRichEdit::LineBackground(int position) const
+{
+    const int line = m_model.LineAt(position);
+    return line < 0 ? QColor() : m_model.Line(line).background;
+}
+
 void CChatRichEdit::RecolourPseudonyms(const ChatLineRefs& lines)
 {
     if (lines.empty())
@@ -507,6 +519,8 @@ void CChatRichEdit::paintEvent(QPaintEvent* event)
         const ChatTextLine& line = m_model.Line(i);
         CChatLineLayouts::Entry& entry = m_layouts.Of(line);
         if (y + entry.height > area.top()) {
+            if (line.background.isValid())
+                painter.fillRect(QRect(0, y, viewport()->width(), entry.height), line.background);
             QList<QTextLayout::FormatRange> selections;
             if (first < last) {
                 const int start = m_model.LineStart(i);

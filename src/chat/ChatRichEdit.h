@@ -59,6 +59,10 @@ public:
     void AppendLine(const std::string& text, int colour, int mode, bool bold);
     // Gives the characters from first up to (not including) last the palette colour.
     void ColourRange(int first, int last, int colour);
+    // Draws a colour behind the whole line that holds a position (an invalid
+    // colour: none); it stays with the line's text.
+    void SetLineBackground(int position, const QColor& colour);
+    QColor LineBackground(int position) const;
     // Gives each line's pseudonym and its "> " the colour of the line's
     // category, all in one edit.
     void RecolourPseudonyms(const ChatLineRefs& lines);

@@ -354,6 +354,13 @@ void CChatTextModel::SetColour(int first, int last, int colour)
     }
 }
 
+void CChatTextModel::SetBackground(int position, const QColor& colour)
+{
+    const int index = LineAt(position);
+    if (index >= 0)
+        m_lines[std::size_t(index)].background = colour;
+}
+
 void CChatTextModel::Clear()
 {
     m_lines.clear();

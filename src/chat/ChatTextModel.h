@@ -51,6 +51,7 @@ struct ChatTextLine {
     bool ended = false;
     std::uint64_t id = 0;     // changes whenever the line does (the key of its layout)
     mutable std::int64_t origin = 0; // where the line starts, counted from the first character ever held
+    QColor background;        // drawn behind the whole line when valid (a mention's soft highlight)
 
     int Length() const { return int(text.size()) + (ended ? 1 : 0); }
     ChatCharFormat FormatAt(int offset) const;
@@ -87,6 +88,8 @@ public:
     int Remove(int position, int count);
     // Gives characters [first, last) the palette colour (a rainbow stops being one).
     void SetColour(int first, int last, int colour);
+    // The colour drawn behind the line that holds a position (invalid: none).
+    void SetBackground(int position, const QColor& colour);
     void Clear();
 
     ChatCharFormat FormatAt(int position) const;
