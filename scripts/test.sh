@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
 #
-# With VURO_CHECKS=1 (CI sets it) two more stages follow: the whole tree is
+# With VURO_CHECKS=1 (CI sets it) more stages follow: the Debian package is
+# made, installed and started (scripts/package.sh); the whole tree is
 # built again with AddressSanitizer and UndefinedBehaviorSanitizer (clang, in
 # build-checked/, which also holds the fuzz targets) and every test runs once
 # more there, where any sanitizer report fails the run; then each fuzz target
@@ -15,6 +16,9 @@ export QT_QPA_PLATFORM=offscreen
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 
 [ "${VURO_CHECKS:-0}" = 1 ] || exit 0
+
+echo "== the Debian package: made, installed, started"
+scripts/package.sh
 
 CHECKED=${CHECKED_BUILD_DIR:-build-checked}
 ROOT=$(pwd)

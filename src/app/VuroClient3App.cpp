@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/SessionFrame.h"
+#include "app/StartOptions.h"
 #include "app/WindowManager.h"
 #include "chat/ChildFrame.h"
 #include "chat/VuroPVDoc.h"
@@ -81,9 +82,7 @@ bool CVuroClient3App::InitInstance()
     // Widgets host any control: there is no container support to enable.
 
     // The settings store: the user's "VuroClient3" key, application "VuroClient3".
-    QCoreApplication::setOrganizationName(QStringLiteral("VuroClient3"));
-    // No display name: the window system would add it to every caption.
-    QCoreApplication::setApplicationName(res::LoadString(res::AFX_IDS_APP_TITLE));
+    SetApplicationNames();
 
     auto mainFrame = std::make_unique<CSessionFrame>();
     CSessionFrame* frame = mainFrame.get();

@@ -229,6 +229,8 @@ void DrawFileDown(QPainter& p)
 
 } // namespace
 
+QPixmap AppIconPixmap(int size) { return DrawAppIcon(size); }
+
 QIcon AppIcon()
 {
     QIcon icon;

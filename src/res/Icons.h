@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace res {
 
 // The program's icon, drawn at run time: a blue speech bubble with a "V".
 QIcon AppIcon();
+// The same picture at one size (the icons of an installation are made from it).
+QPixmap AppIconPixmap(int size);
 
 // The icons of the window kinds, drawn at run time on a 16x16 grid (with a
 // 32x32 rendering for dense screens). They share one outline colour and
