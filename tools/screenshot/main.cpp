@@ -1,0 +1,144 @@
+// Drives the client for the README's picture: logs in with the profile of
+// the current folder (the demo profile of scripts/screenshot.sh, pointing at
+// razovevo-sim with its bots), joins "#France 1", waits for the room to
+// talk, opens a private dialogue with one of its bots and says hello there,
+// waits for the answer, shows the room and the dialogue side by side, and
+// saves a picture of the main window.
+//
+//   vuro-screenshot <picture.png>
+#include "app/SessionFrame.h"
+#include "app/StartOptions.h"
+#include "app/VuroClient3App.h"
+#include "chat/VuroPVDoc.h"
+#include "chat/VuroPVView.h"
+#include "chat/VuroSalonDoc.h"
+#include "framework/DocTemplate.h"
+#include "framework/FormView.h"
+#include "framework/MdiChildFrame.h"
+#include "lists/VuroSalonsDoc.h"
+#include "res/Resource.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QScreen>
+#include <QPushButton>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs the event loop until the condition holds, or false after the wait.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool Fail(const char* what)
+{
+    std::fprintf(stderr, "vuro-screenshot: %s\n", what);
+    return false;
+}
+
+int OthersLines(const CVuroSalonDoc& room, const std::string& own)
+{
+    int count = 0;
+    for (const ChatLine& line : room.Lines())
+        count += !line.senderKey.empty() && line.senderKey != own;
+    return count;
+}
+
+bool Drive(CSessionFrame& frame, const QString& picture)
+{
+    // No window manager on the display: the window takes the screen itself.
+    frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    frame.show();
+    const auto room = [&frame]() -> CVuroSalonDoc* {
+        const auto& docs = frame.templates.room->Documents();
+        return docs.empty() ? nullptr : qobject_cast<CVuroSalonDoc*>(docs.front());
+    };
+    if (!frame.RouteCommand(res::ID_CONNECT_NEW_ROOM)
+        || !WaitFor([&] { return room() && room()->State() == StateConnected && !room()->Params().own.key.empty(); },
+                    30000))
+        return Fail("no login");
+    auto* directory =
+        qobject_cast<CVuroSalonsDoc*>(frame.FindDocument(frame.templates.roomDirectory, 300, {}, false));
+    if (!WaitFor([&] { return directory != nullptr || (directory = qobject_cast<CVuroSalonsDoc*>(frame.FindDocument(
+                                                         frame.templates.roomDirectory, 300, {}, false))); },
+                 30000))
+        return Fail("no room directory");
+    RoomInfo france;
+    france.name = "France";
+    france.number = 1;
+    france.kind = 4;
+    directory->JoinRoom(france, -1);
+    CVuroSalonDoc* salon = room();
+    const std::string own = salon->Params().own.key;
+    if (!WaitFor([&] { return salon->Room().name == "France" && salon->Members().size() > 2; }, 30000))
+        return Fail("no room");
+
+    // A bot of the room to talk to in private.
+    ChatUser partner;
+    for (const ChatUser& member : salon->Members())
+        if (member.key != own && member.key.rfind('b', 0) == 0) {
+            partner = member;
+            break;
+        }
+    if (partner.key.empty())
+        return Fail("no bot in the room");
+    frame.OpenPrivateDialogue(partner, salon->GetWindowNumber());
+    CVuroPVDoc* dialogue = nullptr;
+    if (!WaitFor([&] { return (dialogue = frame.FindDialogue(salon->GetWindowNumber(), partner.key)) != nullptr; },
+                 10000))
+        return Fail("no dialogue");
+    auto* view = qobject_cast<CVuroPVView*>(dialogue->Views().front());
+    qobject_cast<QLineEdit*>(view->Control(res::IDC_PV_INPUT))->setText(QStringLiteral("Bonsoir ! Tu vas au concert ce soir ?"));
+    qobject_cast<QPushButton*>(view->Control(res::IDC_PV_SEND))->click();
+    if (!WaitFor([&] { return dialogue->Lines().size() >= 2; }, 30000))
+        return Fail("no answer in the dialogue");
+
+    // The room talks for a while (the bots greet the newcomer too).
+    WaitFor([&] { return OthersLines(*salon, own) >= 10; }, 90000);
+
+    // The room on the left, the dialogue on the right, over the lists.
+    const QRect area = frame.MdiClient()->viewport()->rect();
+    const int split = area.width() / 2;
+    framework::MdiChildFrame* roomFrame = salon->Views().front()->ParentFrame();
+    framework::MdiChildFrame* dialogueFrame = dialogue->Views().front()->ParentFrame();
+    dialogueFrame->setGeometry(split, 0, area.width() - split, area.height());
+    dialogueFrame->raise();
+    roomFrame->setGeometry(0, 0, split, area.height());
+    frame.ActivateWindow(salon);
+    WaitFor([] { return false; }, 500);  // the last lines and the tiling painted
+    if (!frame.grab().save(picture, "PNG"))
+        return Fail("cannot write the picture");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    SetApplicationNames();
+    QApplication qtApp(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vuro-screenshot <picture.png>\n");
+        return 2;
+    }
+    CVuroClient3App app;
+    if (!app.InitInstance())
+        return 1;
+    auto* frame = qobject_cast<CSessionFrame*>(app.MainWindow());
+    const bool done = frame && Drive(*frame, QString::fromLocal8Bit(argv[1]));
+    return done ? 0 : 1;
+}
