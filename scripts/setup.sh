@@ -10,7 +10,7 @@ packages=(
   tinyproxy-bin
   fonts-dejavu-core
   clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
-  desktop-file-utils appstream dpkg-dev  # the desktop entry and metadata checks; the Debian package
+  desktop-file-utils appstream dpkg-dev file  # the desktop entry and metadata checks; the Debian package
 )
 # The run command shows the client on an X display; these give one when none is set.
 if [ "${1:-}" = "--run" ]; then
