@@ -4,6 +4,7 @@
 #include "framework/Cp1252.h"
 #include "host/ChatRouting.h"
 #include "host/WebPages.h"
+#include "host/WindowHost.h"
 #include "res/ChatPalette.h"
 #include "res/UserColours.h"
 
@@ -75,6 +76,8 @@ void CVuroPVDoc::OnUserInfo(const ChatUser& user)
 
 void CVuroPVDoc::AddLine(ChatLine line)
 {
+    if (MarkNewText() && Host())
+        Host()->RedrawTabs();
     m_lines.push_back(std::move(line));
     UpdateAllViews(nullptr, LineAdded, &m_lines);
     if (const int cut = TrimOldestLines(m_lines))
