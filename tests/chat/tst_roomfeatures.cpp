@@ -14,9 +14,12 @@
 #include "framework/ChatOptions.h"
 #include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
+#include "framework/MdiChildFrame.h"
 #include "support/ChatTextShown.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -67,7 +70,7 @@ class TestRoomFeatures : public QObject {
         m_frame->WindowManager()->ViewManager()->OnIdleUpdate();
         CViewTabCtrl* strip = Strip();
         for (int i = 0; i < strip->count(); ++i)
-            if (strip->ItemFrame(i) == document->Views().front()->ParentFrame())
+            if (strip->ItemFrame(i) == static_cast<QMdiSubWindow*>(document->Views().front()->ParentFrame()))
                 return i;
         return -1;
     }
