@@ -8,6 +8,7 @@
 #include "res/Menus.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+#include "settings/GeneralOptionsDialog.h"
 
 namespace {
 
@@ -105,8 +106,10 @@ QString CMainFrame::CommandPromptText(int id) const
 bool CMainFrame::OnUpdateCommand(int id, framework::CmdUI& ui)
 {
     switch (id) {
-    case res::ID_AUTO_UPDATE:
     case res::ID_GENERAL_OPTIONS:
+        ui.Enable(true);
+        return true;
+    case res::ID_AUTO_UPDATE:
         // Offered in the menu but never available.
         ui.Enable(false);
         return true;
@@ -123,6 +126,11 @@ bool CMainFrame::OnCommand(int id)
     switch (id) {
     case res::ID_AUTO_EJECT:
         return true; // does nothing
+    case res::ID_GENERAL_OPTIONS: {
+        CGeneralOptionsDialog dialog(this);
+        dialog.DoModal();
+        return true;
+    }
     default:
         return MdiMainFrame::OnCommand(id);
     }

@@ -34,7 +34,8 @@ CViewTabCtrl::CViewTabCtrl(QWidget* parent)
     : QTabBar(parent),
       m_selectedText(CChatPalette::ChatColor(1)),
       m_otherText(CChatPalette::ChatColor(5)),
-      m_activity(CChatPalette::ChatColor(10))
+      m_activity(CChatPalette::ChatColor(10)),
+      m_newText(CChatPalette::ChatColor(0))
 {
     setObjectName(QString::number(kTabStripId));
     setFocusPolicy(Qt::NoFocus);
@@ -88,7 +89,8 @@ void CViewTabCtrl::SetSelected(int index)
         setCurrentIndex(m_selected); // scrolls it into view
         // The selected tab is drawn without the mark; clear it now rather
         // than wait for the strip to be painted.
-        if (framework::Document* document = DocumentOf(m_selected); document && document->IsModified())
+        if (framework::Document* document = DocumentOf(m_selected);
+            document && document->ActivityLevel() != framework::Document::NoActivity)
             document->SetModifiedFlag(false);
     }
     update();
@@ -178,11 +180,12 @@ void CViewTabCtrl::DrawTab(QPainter& painter, int index)
 
     // Drawing a tab as the selected one is what clears its activity mark.
     framework::Document* document = DocumentOf(index);
-    if (selected && document && document->IsModified())
+    if (selected && document && document->ActivityLevel() != framework::Document::NoActivity)
         document->SetModifiedFlag(false);
-    const bool active = !selected && document && document->IsModified();
+    const framework::Document::Activity level =
+        !selected && document ? document->ActivityLevel() : framework::Document::NoActivity;
 
-    painter.fillRect(button, active ? m_activity : face);
+    painter.fillRect(button, level == framework::Document::Marked ? m_activity : face);
     if (selected)
         qDrawShadePanel(&painter, button, palette(), true, 1);
     else if (index == m_hotIndex)
@@ -204,9 +207,17 @@ void CViewTabCtrl::DrawTab(QPainter& painter, int index)
     painter.drawPixmap(QPoint(iconLeft, content.top() + (content.height() - kIconSize) / 2), icon);
     content.setLeft(iconLeft + kIconSize + 2);
 
-    painter.setPen(selected ? m_selectedText : m_otherText);
-    const QString text = fontMetrics().elidedText(ItemTitle(index), Qt::ElideRight, content.width());
+    // New text alone: a dark italic title on the plain face, below the gold.
+    const bool newText = level == framework::Document::NewText;
+    QFont font = painter.font();
+    font.setItalic(newText);
+    painter.setFont(font);
+    painter.setPen(selected ? m_selectedText : newText ? m_newText : m_otherText);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(ItemTitle(index), Qt::ElideRight, content.width());
     painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text);
+    font.setItalic(false);
+    painter.setFont(font);
 }
 
 bool CViewTabCtrl::event(QEvent* event)

@@ -16,7 +16,8 @@ class Document;
 // The tab strip of the window tab bar: one flat button per child window,
 // drawn by this class with the window kind's icon and the title. The
 // selected tab reads blue on the button face; a tab whose document has
-// unseen activity reads grey on gold. It never takes the focus.
+// unseen activity reads grey on gold; one with only unseen new text reads
+// black in italics on the face. It never takes the focus.
 class CViewTabCtrl : public QTabBar {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ public:
     QColor SelectedTextColor() const { return m_selectedText; }
     QColor OtherTextColor() const { return m_otherText; }
     QColor ActivityColor() const { return m_activity; }
+    QColor NewTextColor() const { return m_newText; }
 
 signals:
     // The right button went down on a tab.
@@ -71,6 +73,7 @@ private:
     QColor m_selectedText;
     QColor m_otherText;
     QColor m_activity;
+    QColor m_newText;
     int m_selected = -1;
     int m_hotIndex = -1;
     // Icons of kinds 0 to 6 and, last, of any other kind; drawn on first use.

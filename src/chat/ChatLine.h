@@ -15,6 +15,7 @@ struct ChatLine {
     int colour = 2;           // palette index of the text
     int mode = 1;             // speaking mode
     int highlight = 0;        // 1: shown in bold
+    bool mention = false;     // names the user: shown on a soft background
     int start = 0;            // character offset of the line in the window's text
     std::chrono::system_clock::time_point time;
 };

@@ -4,6 +4,7 @@
 #include "framework/Cp1252.h"
 #include "host/ChatRouting.h"
 #include "host/WebPages.h"
+#include "host/WindowHost.h"
 #include "res/ChatPalette.h"
 #include "res/UserColours.h"
 
@@ -29,12 +30,19 @@ int PrivateCategory(const ChatUser& user)
 
 std::string TimeStamp(std::chrono::system_clock::time_point time)
 {
+    // A busy room stamps many lines within one second: convert each second once.
+    static std::time_t lastSeconds = -1;
+    static std::string lastStamp;
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    if (seconds == lastSeconds)
+        return lastStamp;
     std::tm local{};
     localtime_r(&seconds, &local);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "(%2d:%2d:%2d) ", local.tm_hour, local.tm_min, local.tm_sec);
-    return stamp;
+    lastSeconds = seconds;
+    lastStamp = stamp;
+    return lastStamp;
 }
 
 CVuroPVDoc::CVuroPVDoc(IWindowHost* host, IChatRouting* routing, IWebPages* webPages)
@@ -75,6 +83,8 @@ void CVuroPVDoc::OnUserInfo(const ChatUser& user)
 
 void CVuroPVDoc::AddLine(ChatLine line)
 {
+    if (MarkNewText() && Host())
+        Host()->RedrawTabs();
     m_lines.push_back(std::move(line));
     UpdateAllViews(nullptr, LineAdded, &m_lines);
     if (const int cut = TrimOldestLines(m_lines))

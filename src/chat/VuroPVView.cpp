@@ -1,6 +1,7 @@
 #include "chat/VuroPVView.h"
 
 #include "chat/ChatInput.h"
+#include "chat/ChatLineShown.h"
 #include "chat/PrivateRichEdit.h"
 #include "chat/VuroPVDoc.h"
 #include "framework/Cp1252.h"
@@ -154,16 +155,8 @@ void CVuroPVView::OnUpdate(framework::FormView*, int hint, const framework::Hint
 void CVuroPVView::ShowLastLine(const framework::HintArg& arg)
 {
     ChatLineList* lines = LinesOf(arg);
-    if (!lines || lines->empty())
-        return;
-    ChatLine& line = lines->back();
-    line.start = m_text->TextLength();
-    const bool bold = line.highlight != 0;
-    if (!line.senderPseudo.empty())
-        m_text->Append(line.senderPseudo + "> ", line.category, 1, bold);
-    if (m_showTimes)
-        m_text->Append(TimeStamp(line.time), 0, 1, bold);
-    m_text->AppendLine(line.text, line.colour, line.mode, bold);
+    if (lines && !lines->empty())
+        ShowChatLine(*m_text, lines->back(), m_showTimes != 0);
 }
 
 void CVuroPVView::Recolour(const framework::HintArg& arg)
@@ -174,25 +167,8 @@ void CVuroPVView::Recolour(const framework::HintArg& arg)
 
 void CVuroPVView::ToggleStamps(const framework::HintArg& arg)
 {
-    ChatLineList* lines = LinesOf(arg);
-    if (!lines)
-        return;
-    // Every line before this one has gained or lost a stamp already: its
-    // start moves by all of them. All stamps come or go in one edit.
-    const CChatRichEdit::EditBatch batch(*m_text);
-    int total = 0;
-    for (ChatLine& line : *lines) {
-        const std::string stamp = TimeStamp(line.time);
-        const int length = CChatRichEdit::DisplayedLength(stamp);
-        if (m_showTimes) {
-            line.start += total;
-            m_text->InsertAt(line.start + CChatRichEdit::PrefixLength(line), stamp, 0, 1, line.highlight != 0);
-        } else {
-            line.start -= total;
-            m_text->RemoveAt(line.start + CChatRichEdit::PrefixLength(line), length);
-        }
-        total += length;
-    }
+    if (ChatLineList* lines = LinesOf(arg))
+        ToggleChatStamps(*m_text, *lines, m_showTimes != 0);
 }
 
 // --- User actions -------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "chat/VuroSalonDoc.h"
 
+#include "framework/ChatOptions.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
 #include "host/ChatRouting.h"
@@ -48,11 +49,79 @@ const char* SexLetter(int sex)
     }
 }
 
+namespace {
+
+// Windows-1252 letters and digits (and "_"), the characters a word is made of.
+bool IsWordByte(unsigned char c)
+{
+    if (c < 0x80)
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    switch (c) {
+    case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
+        return true;
+    default:
+        return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    }
+}
+
+// The lower-case form of a Windows-1252 byte.
+unsigned char FoldByte(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A: case 0x8C: case 0x8E:
+        return static_cast<unsigned char>(c + 0x10);
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+} // namespace
+
+bool NamesPseudo(const std::string& text, const std::string& pseudo)
+{
+    const std::size_t length = pseudo.size();
+    if (length == 0 || length > text.size())
+        return false;
+    const auto first = FoldByte(static_cast<unsigned char>(pseudo[0]));
+    for (std::size_t at = 0; at + length <= text.size(); ++at) {
+        if (FoldByte(static_cast<unsigned char>(text[at])) != first)
+            continue;
+        std::size_t i = 1;
+        while (i < length
+               && FoldByte(static_cast<unsigned char>(text[at + i])) == FoldByte(static_cast<unsigned char>(pseudo[i])))
+            ++i;
+        if (i < length)
+            continue;
+        const bool wordBefore = at > 0 && IsWordByte(static_cast<unsigned char>(text[at - 1]));
+        const bool wordAfter = at + length < text.size() && IsWordByte(static_cast<unsigned char>(text[at + length]));
+        if (!wordBefore && !wordAfter)
+            return true;
+    }
+    return false;
+}
+
 CVuroSalonDoc::CVuroSalonDoc(IWindowHost* host, IChatRouting* routing, IWindowDirectory* directory)
     : CVuroClient3Doc(host),
       m_routing(routing),
-      m_directory(directory)
+      m_directory(directory),
+      m_timeStamps(framework::ChatOptions::Instance().RoomTimeStamps())
 {
+    connect(&framework::ChatOptions::Instance(), &framework::ChatOptions::changed, this,
+            &CVuroSalonDoc::FollowOptions);
+}
+
+void CVuroSalonDoc::FollowOptions()
+{
+    const bool stamps = framework::ChatOptions::Instance().RoomTimeStamps();
+    if (stamps == m_timeStamps)
+        return;
+    m_timeStamps = stamps;
+    UpdateAllViews(nullptr, TimesToggled, &m_lines);
 }
 
 CVuroSalonDoc::~CVuroSalonDoc() = default;
@@ -148,6 +217,8 @@ void CVuroSalonDoc::AddNotice(const std::string& text, bool highlight)
 
 void CVuroSalonDoc::AddLine(ChatLine line)
 {
+    if (MarkNewText() && Host())
+        Host()->RedrawTabs();
     m_lines.push_back(std::move(line));
     UpdateAllViews(nullptr, LineAdded, &m_lines);
     if (const int cut = TrimOldestLines(m_lines))
@@ -370,6 +441,10 @@ void CVuroSalonDoc::OnRoomMessage(const ChatUser& sender, int mode, int colour, 
     const std::size_t mark = text.find("> ");
     if (mark != std::string::npos && text.compare(0, mark, m_params.own.pseudo) == 0) {
         line.highlight = 1;
+        SetModifiedFlag(true);
+    }
+    if (sender.key != m_params.own.key && NamesPseudo(text, m_params.own.pseudo)) {
+        line.mention = true;
         SetModifiedFlag(true);
     }
     AddLine(std::move(line));

@@ -19,6 +19,9 @@ class IWindowDirectory;
 int MemberCategory(const ChatUser& user, bool ignored);
 // The sex letter of the tips: "F", "H", or "?".
 const char* SexLetter(int sex);
+// Whether a text names a pseudonym as a whole word, whatever the case
+// (Windows-1252 letters, accented ones included). An empty pseudonym never matches.
+bool NamesPseudo(const std::string& text, const std::string& pseudo);
 
 // The document of a room window: one chat connection, numbered by the
 // connection's number and keyed by the identity it was started with. While
@@ -39,6 +42,7 @@ public:
         LinesRecoloured = 7, // arg: const ChatLineRefs*, the lines whose category changed
         AddressUser = 8,     // arg: const std::string* (the pseudonym)
         LinesTrimmed = 9,    // arg: int, the number of characters the oldest lines took
+        TimesToggled = 10,   // arg: ChatLineList*; add or remove every stamp (see TimeStamps())
     };
 
     // The members a window keeps: the busiest rooms hold a few hundred
@@ -111,6 +115,9 @@ public:
     const RoomInfo& Room() const { return m_room; }
     bool RoomChosen() const { return m_roomChosen != 0; }
     int State() const { return m_state; }
+    // Whether the lines show time stamps: the room option, followed while
+    // the window is open.
+    bool TimeStamps() const { return m_timeStamps; }
     // The line under a character position, or nullptr.
     const ChatLine* LineAt(int position) const;
 
@@ -130,6 +137,7 @@ private:
     // Past the bound: the list is partial; the console says so once a room.
     void MembersCut();
     void AddLine(ChatLine line);
+    void FollowOptions();
     void FillTip(const ChatUser& member, InfoTipText& tip) const;
 
     IChatRouting* m_routing;
@@ -147,4 +155,5 @@ private:
     int m_roomChosen = 0;
     int m_state = StateIdle;
     bool m_refusalShown = false; // the console told of a refused message already
+    bool m_timeStamps = false;
 };

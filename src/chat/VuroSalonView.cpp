@@ -1,6 +1,7 @@
 #include "chat/VuroSalonView.h"
 
 #include "chat/ChatInput.h"
+#include "chat/ChatLineShown.h"
 #include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
 #include "controls/MemberListBox.h"
@@ -190,6 +191,10 @@ void CVuroSalonView::OnUpdate(framework::FormView*, int hint, const framework::H
         if (const auto* count = std::any_cast<int>(&arg))
             m_text->RemoveHead(*count);
         break;
+    case CVuroSalonDoc::TimesToggled:
+        if (const auto* lines = std::any_cast<ChatLineList*>(&arg); lines && *lines)
+            ToggleChatStamps(*m_text, **lines, room->TimeStamps());
+        break;
     default:
         break;
     }
@@ -198,14 +203,9 @@ void CVuroSalonView::OnUpdate(framework::FormView*, int hint, const framework::H
 void CVuroSalonView::ShowLastLine(const framework::HintArg& arg)
 {
     const auto* lines = std::any_cast<ChatLineList*>(&arg);
-    if (!lines || !*lines || (*lines)->empty())
-        return;
-    ChatLine& line = (*lines)->back();
-    line.start = m_text->TextLength();
-    const bool bold = line.highlight != 0;
-    if (!line.senderPseudo.empty())
-        m_text->Append(line.senderPseudo + "> ", line.category, 1, bold);
-    m_text->AppendLine(line.text, line.colour, line.mode, bold);
+    if (lines && *lines && !(*lines)->empty())
+        if (const CVuroSalonDoc* room = GetDocument())
+            ShowChatLine(*m_text, (*lines)->back(), room->TimeStamps());
 }
 
 void CVuroSalonView::WriteCounts()

@@ -23,6 +23,15 @@ void Document::SetTitle(const QString& title)
 void Document::SetModifiedFlag(bool modified)
 {
     m_modified = modified;
+    if (!modified)
+        m_newText = false;
+}
+
+bool Document::MarkNewText()
+{
+    const bool raised = !m_modified && !m_newText;
+    m_newText = true;
+    return raised;
 }
 
 void Document::AddView(FormView* view)
@@ -48,6 +57,7 @@ void Document::UpdateAllViews(FormView* sender, int hint, const HintArg& arg)
 bool Document::OnNewDocument()
 {
     m_modified = false;
+    m_newText = false;
     return true;
 }
 

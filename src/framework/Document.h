@@ -30,7 +30,16 @@ public:
     virtual void SetTitle(const QString& title);
 
     bool IsModified() const { return m_modified; }
+    // Clearing the flag clears the new-text mark too: both mean "not seen yet".
     virtual void SetModifiedFlag(bool modified = true);
+
+    // What a window's tab tells of it, lowest first. The modified flag stays
+    // the strong mark; new text is the light one beneath it.
+    enum Activity { NoActivity = 0, NewText = 1, Marked = 2 };
+    Activity ActivityLevel() const { return m_modified ? Marked : m_newText ? NewText : NoActivity; }
+    // Text came that nobody has seen yet. True when that raised the level,
+    // so the caller knows the tab must be drawn again.
+    bool MarkNewText();
 
     const std::vector<FormView*>& Views() const { return m_views; }
     void AddView(FormView* view);
@@ -59,6 +68,7 @@ signals:
 private:
     QString m_title;
     bool m_modified = false;
+    bool m_newText = false;
     bool m_closed = false;
     std::vector<FormView*> m_views;
     DocTemplate* m_template = nullptr;

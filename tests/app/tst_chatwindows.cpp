@@ -430,7 +430,7 @@ private slots:
         QTest::newRow("Ctrl+Q quits") << int(Qt::Key_Q) << ctrl << "closed";
         // A disabled command leaves its key to the line.
         QTest::newRow("Ctrl+M, disabled") << int(Qt::Key_M) << ctrl << "line";
-        QTest::newRow("Ctrl+O, disabled") << int(Qt::Key_O) << ctrl << "line";
+        QTest::newRow("Ctrl+O general options") << int(Qt::Key_O) << ctrl << "options dialog";
     }
 
     void acceleratorsComeBeforeTheInputLine()
@@ -465,6 +465,10 @@ private slots:
         }
         const bool dialogShown = !prompts->shown.empty() && prompts->shown.front().text == QStringLiteral("Connection au Chat");
         QCOMPARE(dialogShown, effect == QLatin1String("settings dialog"));
+        if (effect == QLatin1String("options dialog")) {
+            QCOMPARE(prompts->shown.size(), std::size_t(1));
+            QCOMPARE(prompts->shown.front().text, QStringLiteral("Options générales"));
+        }
         if (effect == QLatin1String("debug window"))
             QVERIFY(m_frame->FindDocument(m_frame->templates.debug, 100, {}, false));
         if (effect == QLatin1String("other room"))

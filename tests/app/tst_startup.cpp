@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("about") << res::ID_APP_ABOUT << true;
         QTest::newRow("status bar") << res::ID_VIEW_STATUS_BAR << true;
         QTest::newRow("auto update, never") << res::ID_AUTO_UPDATE << false;
-        QTest::newRow("general options, never") << res::ID_GENERAL_OPTIONS << false;
+        QTest::newRow("general options") << res::ID_GENERAL_OPTIONS << true;
         QTest::newRow("auto eject, no child") << res::ID_AUTO_EJECT << false;
         QTest::newRow("cascade, no child") << res::ID_WINDOW_CASCADE << false;
         QTest::newRow("connect") << res::ID_CONNECT_NEW_ROOM << true;

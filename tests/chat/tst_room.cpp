@@ -290,10 +290,12 @@ private slots:
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("marked");
         QTest::newRow("addressed to me") << "Pierrot> salut" << "b1" << true << true;
-        QTest::newRow("other letter case") << "pierrot> salut" << "b1" << false << false;
+        // Not addressed, yet naming the user as a word: marked, not bold.
+        QTest::newRow("other letter case") << "pierrot> salut" << "b1" << false << true;
         QTest::newRow("compared before the first mark") << "Pierrot> > oui" << "b1" << true << true;
-        QTest::newRow("my name after another") << "Toto> Pierrot> oui" << "b1" << false << false;
-        QTest::newRow("no mark") << "Pierrot salut" << "b1" << false << false;
+        QTest::newRow("my name after another") << "Toto> Pierrot> oui" << "b1" << false << true;
+        QTest::newRow("no mark") << "Pierrot salut" << "b1" << false << true;
+        QTest::newRow("neither addressed nor named") << "Pierrots> salut" << "b1" << false << false;
         QTest::newRow("my own message") << "bonjour" << "u1" << true << false;
     }
 

@@ -1,0 +1,78 @@
+#include "settings/GeneralOptionsDialog.h"
+
+#include "framework/ChatOptions.h"
+#include "framework/Prompts.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct OptionRow {
+    const char* name; // the box's object name
+    const char* text;
+    bool (framework::ChatOptions::*get)() const;
+    void (framework::ChatOptions::*set)(bool);
+};
+
+const OptionRow kRows[] = {
+    {"RoomTimeStamps", "Horodatage des lignes dans les salons", &framework::ChatOptions::RoomTimeStamps,
+     &framework::ChatOptions::SetRoomTimeStamps},
+    {"ReadableColours", "Couleurs lisibles (contraste renforcé)", &framework::ChatOptions::ReadableColours,
+     &framework::ChatOptions::SetReadableColours},
+};
+
+} // namespace
+
+CGeneralOptionsDialog::CGeneralOptionsDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Options générales"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    for (const OptionRow& row : kRows) {
+        auto* box = new QCheckBox(QString::fromUtf8(row.text), this);
+        box->setObjectName(QString::fromLatin1(row.name));
+        layout->addWidget(box);
+        m_options.push_back({row.get, row.set, box});
+    }
+    layout->addStretch();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    ReadOptions();
+}
+
+void CGeneralOptionsDialog::ReadOptions()
+{
+    const framework::ChatOptions& options = framework::ChatOptions::Instance();
+    for (const Option& option : m_options)
+        option.box->setChecked((options.*option.get)());
+}
+
+int CGeneralOptionsDialog::DoModal()
+{
+    ReadOptions();
+    return framework::prompts().RunModal(*this);
+}
+
+std::vector<QCheckBox*> CGeneralOptionsDialog::Boxes() const
+{
+    std::vector<QCheckBox*> boxes;
+    for (const Option& option : m_options)
+        boxes.push_back(option.box);
+    return boxes;
+}
+
+void CGeneralOptionsDialog::accept()
+{
+    framework::ChatOptions& options = framework::ChatOptions::Instance();
+    for (const Option& option : m_options)
+        (options.*option.set)(option.box->isChecked());
+    QDialog::accept();
+}
