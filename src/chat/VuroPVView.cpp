@@ -37,7 +37,7 @@ CVuroPVView::CVuroPVView(framework::Document* document)
 
     m_text = new CPrivateRichEdit(this, Form());
     PlaceControl(m_text, IDC_PV_TEXT, 10, 12, 237, 32);
-    m_input = AddControl<QLineEdit>(IDC_PV_INPUT, 10, 46, 237, 14);
+    m_input = AddControl<CChatInputLine>(IDC_PV_INPUT, 10, 46, 237, 14);
     // Drop-down lists take the height of their closed box.
     m_colour = AddControl<QComboBox>(IDC_PV_COLOUR, 10, 63, 52, 13);
     FillColourList(m_colour);
@@ -183,7 +183,7 @@ void CVuroPVView::OnSend()
     if (!dialogue || !dialogue->SendPrivateMessage(m_mode->currentIndex(), m_colour->currentIndex(),
                                                    WithoutSeparators(framework::ToCp1252(text))))
         return;
-    m_input->clear();
+    m_input->MarkSent();
     m_text->ScrollToEnd();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "chat/ChatInputLine.h"
 #include "framework/FormView.h"
 
 class CPrivateRichEdit;
 class CVuroPVDoc;
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 
 // The form of a private-dialogue window (template 119): the conversation
@@ -24,7 +24,7 @@ public:
     void OnActivateView(bool activate) override;
 
     CPrivateRichEdit* Text() const { return m_text; }
-    QLineEdit* Input() const { return m_input; }
+    CChatInputLine* Input() const { return m_input; }
     bool ShowTimes() const { return m_showTimes != 0; }
 
     // The user actions of the form.
@@ -39,7 +39,7 @@ private:
     void ToggleStamps(const framework::HintArg& arg);
 
     CPrivateRichEdit* m_text;
-    QLineEdit* m_input;
+    CChatInputLine* m_input;
     QComboBox* m_colour;
     QComboBox* m_mode;
     QCheckBox* m_times;

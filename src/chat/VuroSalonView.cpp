@@ -46,7 +46,14 @@ CVuroSalonView::CVuroSalonView(framework::Document* document)
     FillModeList(m_mode);
     m_refusePrivate = AddControl<QCheckBox>(IDC_ROOM_NO_PRIVATE, 123, 58, 77, 10);
     m_refusePrivate->setText(QStringLiteral("Pas de nouveau PV"));
-    m_input = AddControl<QLineEdit>(IDC_ROOM_INPUT, 9, 72, 152, 14);
+    m_input = AddControl<CChatInputLine>(IDC_ROOM_INPUT, 9, 72, 152, 14);
+    // Tab completes the members' pseudonyms in the list's order.
+    m_input->SetNameProvider([this] {
+        QStringList names;
+        for (int i = 0; i < m_members->GetCount(); ++i)
+            names << framework::FromCp1252(m_members->GetText(i));
+        return names;
+    });
     m_send = AddControl<QPushButton>(IDC_ROOM_SEND, 164, 72, 36, 14);
     m_send->setText(QStringLiteral("Envoyer"));
     m_send->setDefault(true);
@@ -313,7 +320,7 @@ void CVuroSalonView::OnSend()
     if (!room || !room->SendRoomMessage(m_mode->currentIndex(), m_colour->currentIndex(),
                                         WithoutSeparators(framework::ToCp1252(text))))
         return;
-    m_input->clear();
+    m_input->MarkSent();
     m_text->ScrollToEnd();
 }
 

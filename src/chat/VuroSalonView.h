@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatInputLine.h"
 #include "framework/FormView.h"
 
 #include <memory>
@@ -13,7 +14,6 @@ struct ColorEntry;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -38,7 +38,7 @@ public:
     // The controls, for the window's owner and for tests.
     CRoomRichEdit* Text() const { return m_text; }
     CMemberListBox* Members() const { return m_members; }
-    QLineEdit* Input() const { return m_input; }
+    CChatInputLine* Input() const { return m_input; }
 
     // Counts of the members shown: women, men, others.
     int Women() const { return m_women; }
@@ -71,7 +71,7 @@ private:
 
     CRoomRichEdit* m_text;
     CMemberListBox* m_members;
-    QLineEdit* m_input;
+    CChatInputLine* m_input;
     QPushButton* m_send;
     QComboBox* m_colour;
     QComboBox* m_mode;
