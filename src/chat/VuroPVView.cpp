@@ -125,6 +125,7 @@ void CVuroPVView::OnInitialUpdate()
 void CVuroPVView::OnActivateView(bool activate)
 {
     FormView::OnActivateView(activate);
+    m_text->SetActive(activate);
     if (activate)
         if (CVuroPVDoc* dialogue = GetDocument())
             dialogue->SetModifiedFlag(false);
