@@ -1,5 +1,7 @@
 #include "chat/ChatLineLayouts.h"
 
+#include "res/ChatPalette.h"
+
 #include <QTextOption>
 #include <QtMath>
 
@@ -9,6 +11,9 @@ namespace {
 // scrolling back and forth does not lay the same lines out again, and few
 // enough that a flood of rainbow lines does not grow the memory.
 constexpr std::size_t kKeptLayouts = 150;
+// Text that stands out less than this from what is behind it cannot be read:
+// whatever it says, it is no link.
+constexpr double kHiddenContrast = 1.5;
 
 } // namespace
 
@@ -28,12 +33,44 @@ void CChatLineLayouts::SetWidth(int width)
     m_entries.clear();
 }
 
+void CChatLineLayouts::SetBackground(const QColor& colour)
+{
+    if (colour == m_background)
+        return;
+    m_background = colour;
+    m_entries.clear();
+}
+
+void CChatLineLayouts::SetReadable(bool readable)
+{
+    if (readable == m_readable)
+        return;
+    m_readable = readable;
+    m_entries.clear();
+    m_formats.clear();
+}
+
+std::vector<CChatLinks::Link> CChatLineLayouts::LinksOf(const ChatTextLine& line) const
+{
+    std::vector<CChatLinks::Link> links = CChatLinks::Find(line.text);
+    if (links.empty())
+        return links;
+    const QColor behind = line.background.isValid() ? line.background : m_background;
+    std::erase_if(links, [&](const CChatLinks::Link& link) {
+        for (int i = link.start; i < link.start + link.length; ++i)
+            if (CChatPalette::Contrast(line.FormatAt(i).colour, behind) < kHiddenContrast)
+                return true;
+        return false;
+    });
+    return links;
+}
+
 const QTextCharFormat& CChatLineLayouts::CharFormat(const ChatCharFormat& format)
 {
     const std::uint64_t key = std::uint64_t(format.colour.rgba()) << 32 | std::uint64_t(format.twips) << 1 | format.bold;
     auto [it, added] = m_formats.try_emplace(key);
     if (added) {
-        it->second.setForeground(format.colour);
+        it->second.setForeground(m_readable ? CChatPalette::Readable(format.colour, m_background) : format.colour);
         it->second.setFontPointSize(format.twips / 20.0);
         it->second.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
     }
@@ -71,6 +108,11 @@ CChatLineLayouts::Entry& CChatLineLayouts::Of(const ChatTextLine& line)
         for (int i = run.start; i < end; ++i)
             ranges.append({i, 1, CharFormat(run.FormatAt(i - run.start))});
     }
+    // A link keeps the colours of its text, underlined.
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    for (const CChatLinks::Link& link : LinksOf(line))
+        ranges.append({link.start, link.length, underline});
     layout.setFormats(ranges);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

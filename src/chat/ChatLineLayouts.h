@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatLinks.h"
 #include "chat/ChatTextModel.h"
 
 #include <QFont>
@@ -10,7 +11,7 @@
 #include <unordered_map>
 
 // The laid-out lines of a chat text at one width: a QTextLayout for each
-// line that has been shown or measured, kept by the line's id (which
+// line that has been shown or measured (its web addresses underlined), kept by the line's id (which
 // changes with the line) and dropped once many lines have gone out of view.
 class CChatLineLayouts {
 public:
@@ -25,6 +26,16 @@ public:
     // The width lines wrap at; drops every layout when it changes.
     void SetWidth(int width);
     int Width() const { return m_width; }
+    // The colour behind the text: what text may not be drawn in to be a link.
+    void SetBackground(const QColor& colour);
+    // Colours too pale on the background drawn darker (CChatPalette::Readable);
+    // drops every layout when it changes.
+    void SetReadable(bool readable);
+    bool Readable() const { return m_readable; }
+
+    // The web addresses of a line that can be seen: one drawn in (nearly)
+    // the colour behind it is hidden text, never a link.
+    std::vector<CChatLinks::Link> LinksOf(const ChatTextLine& line) const;
 
     // The layout of a line, made if needed.
     Entry& Of(const ChatTextLine& line);
@@ -44,6 +55,8 @@ private:
 
     QFont m_font;
     int m_width = 0;
+    QColor m_background = Qt::white;
+    bool m_readable = false;
     std::uint64_t m_round = 1;
     std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> m_entries;
     std::unordered_map<std::uint64_t, QTextCharFormat> m_formats;

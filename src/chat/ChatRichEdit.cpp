@@ -1,16 +1,21 @@
 #include "chat/ChatRichEdit.h"
 
+#include "chat/ChatFindBar.h"
+#include "framework/ChatOptions.h"
 #include "framework/Cp1252.h"
 #include "framework/Prompts.h"
+#include "net/WebPageOpener.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -31,6 +36,13 @@ constexpr int kFrameMilliseconds = 25;
 constexpr qsizetype kMaxStyledCharacters = 4096;
 // Space around the text, as a rich text document leaves.
 constexpr int kMargin = 4;
+
+// The unread marker: a thin soft red line.
+constexpr int kMarkerPixels = 2;
+const QColor kMarkerColour(220, 90, 90);
+// Find: every match on a soft yellow, the current one on orange.
+const QColor kMatchColour(255, 236, 140);
+const QColor kCurrentMatchColour(255, 160, 60);
 
 constexpr int kCopy = 1;
 constexpr int kSelectAll = 2;
@@ -82,7 +94,27 @@ CChatRichEdit::CChatRichEdit(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
+    m_layouts.SetBackground(viewport()->palette().color(QPalette::Base));
     m_layouts.SetFont(font());
+    ApplyOptions();
+    connect(&framework::ChatOptions::Instance(), &framework::ChatOptions::changed, this, &CChatRichEdit::ApplyOptions);
+
+    m_findBar = new CChatFindBar(this);
+    m_findBar->hide();
+    connect(m_findBar, &CChatFindBar::textChanged, this, &CChatRichEdit::SetFindText);
+    connect(m_findBar, &CChatFindBar::next, this, &CChatRichEdit::FindNext);
+    connect(m_findBar, &CChatFindBar::previous, this, &CChatRichEdit::FindPrevious);
+    connect(m_findBar, &CChatFindBar::closeRequested, this, &CChatRichEdit::CloseFind);
+    // The keys work anywhere in the window that holds the text (its input
+    // line above all); Escape only while the bar is open, so that otherwise
+    // it does what it always did.
+    QWidget* scope = parent ? parent : this;
+    auto* find = new QShortcut(QKeySequence::Find, scope, this, &CChatRichEdit::OpenFind, Qt::WidgetWithChildrenShortcut);
+    Q_UNUSED(find);
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), scope, this, &CChatRichEdit::CloseFind,
+                             Qt::WidgetWithChildrenShortcut);
+    m_escape->setEnabled(false);
+
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, 0);
     bar->setSingleStep(1);
@@ -141,6 +173,8 @@ int CChatRichEdit::ModeTwips(int mode)
 void CChatRichEdit::Changed(int position, int removed, int added)
 {
     Schedule();
+    if (IsFindOpen() && !m_findText.isEmpty())
+        m_findDirty = true;
     if (m_batchDepth == 0) {
         emit contentsChange(position, removed, added);
         return;
@@ -173,6 +207,8 @@ bool CChatRichEdit::event(QEvent* event)
 {
     if (event->type() == kGeometryEvent) {
         m_updatePosted = false;
+        if (m_findDirty)
+            RunFind();
         if (m_geometryDirty)
             UpdateGeometry();
         return true;
@@ -266,7 +302,209 @@ void CChatRichEdit::Clear()
     m_top = {};
     m_rememberedLine = -1;
     m_followEnd = true;
+    m_marker = -1;
+    m_unreadFrom = m_active ? -1 : 0;
+    m_currentPosition = -1;
     Changed(0, length, 0);
+}
+
+void CChatRichEdit::MoveMarks(int position, int removed, int added)
+{
+    // The marker stands at the start of a line: text put in at that very
+    // place (a stamp) belongs to the line.
+    if (m_marker >= 0 && !(removed == 0 && m_marker == position))
+        m_marker = Moved(m_marker, position, removed, added);
+    // Where the unread text will begin: at the first line left when the
+    // lines before it went.
+    if (m_unreadFrom > position || (m_unreadFrom == position && removed > 0))
+        m_unreadFrom = Moved(m_unreadFrom, position, removed, added);
+    if (m_currentPosition >= 0)
+        m_currentPosition = Moved(m_currentPosition, position, removed, added);
+}
+
+// --- Activity, links, find --------------------------------------------------------
+
+void CChatRichEdit::SetActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!active) {
+        m_unreadFrom = TextLength();
+        return;
+    }
+    m_marker = m_unreadFrom >= 0 && m_unreadFrom < TextLength() ? m_unreadFrom : -1;
+    m_unreadFrom = -1;
+    viewport()->update();
+}
+
+void CChatRichEdit::ApplyOptions()
+{
+    m_layouts.SetReadable(framework::ChatOptions::Instance().ReadableColours());
+    viewport()->update();
+}
+
+QString CChatRichEdit::LinkAt(int position)
+{
+    const int index = m_model.LineAt(position);
+    if (index < 0 || position < 0 || position >= TextLength())
+        return {};
+    const ChatTextLine& line = m_model.Line(index);
+    const int offset = position - m_model.LineStart(index);
+    for (const CChatLinks::Link& link : m_layouts.LinksOf(line))
+        if (offset >= link.start && offset < link.start + link.length)
+            return CChatLinks::Url(QStringView(line.text).mid(link.start, link.length));
+    return {};
+}
+
+QColor CChatRichEdit::DrawnColourAt(int position)
+{
+    const int index = m_model.LineAt(position);
+    if (index < 0)
+        return {};
+    const int offset = position - m_model.LineStart(index);
+    const QList<QTextLayout::FormatRange> ranges = m_layouts.Of(m_model.Line(index)).layout.formats();
+    for (const QTextLayout::FormatRange& range : ranges)
+        if (offset >= range.start && offset < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
+            return range.format.foreground().color();
+    return {};
+}
+
+QString CChatRichEdit::LinkUnder(const QPoint& viewportPoint)
+{
+    const int position = CharacterAt(viewportPoint);
+    return position < 0 ? QString() : LinkAt(position);
+}
+
+bool CChatRichEdit::IsFindOpen() const
+{
+    return !m_findBar->isHidden();
+}
+
+void CChatRichEdit::OpenFind()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !m_findBar->isAncestorOf(focus))
+        m_findReturn = focus;
+    if (!IsFindOpen()) {
+        m_findBar->show();
+        m_escape->setEnabled(true);
+        PlaceFindBar();
+        if (!m_findText.isEmpty())
+            RunFind();
+    }
+    m_findBar->Edit()->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->Edit()->selectAll();
+}
+
+void CChatRichEdit::CloseFind()
+{
+    if (!IsFindOpen())
+        return;
+    const bool hadFocus = m_findBar->isAncestorOf(QApplication::focusWidget());
+    m_findBar->hide();
+    m_escape->setEnabled(false);
+    m_matches.clear();
+    m_current = -1;
+    m_findDirty = false;
+    PlaceFindBar();
+    if (hadFocus || QApplication::focusWidget() == nullptr) {
+        if (m_findReturn && m_findReturn->isVisible())
+            m_findReturn->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
+    viewport()->update();
+}
+
+void CChatRichEdit::PlaceFindBar()
+{
+    const int height = IsFindOpen() ? m_findBar->sizeHint().height() : 0;
+    setViewportMargins(0, 0, 0, height);
+    if (height > 0) {
+        const QRect view = viewport()->geometry();
+        m_findBar->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+    }
+    UpdateGeometry();
+}
+
+void CChatRichEdit::SetFindText(const QString& text)
+{
+    if (m_findBar->Text() != text)
+        m_findBar->Edit()->setText(text); // comes back here through textChanged
+    if (text == m_findText && !m_findDirty)
+        return;
+    m_findText = text;
+    // A new text starts from what the user is looking at.
+    m_currentPosition = m_model.IsEmpty() ? 0 : m_model.LineStart(TopLine());
+    RunFind();
+    if (m_current >= 0)
+        GoToMatch(m_current);
+}
+
+void CChatRichEdit::RunFind()
+{
+    m_findDirty = false;
+    m_matches.clear();
+    m_current = -1;
+    if (!m_findText.isEmpty()) {
+        const qsizetype size = m_findText.size();
+        for (int i = 0; i < m_model.LineCount(); ++i) {
+            const QString& text = m_model.Line(i).text;
+            const int start = m_model.LineStart(i);
+            for (qsizetype at = text.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
+                 at = text.indexOf(m_findText, at + size, Qt::CaseInsensitive))
+                m_matches.push_back(start + int(at));
+        }
+        if (!m_matches.empty()) {
+            // The match the view stood on, or the first after it (the first of all past the end).
+            const auto at = std::lower_bound(m_matches.begin(), m_matches.end(), m_currentPosition);
+            m_current = at == m_matches.end() ? 0 : int(at - m_matches.begin());
+            m_currentPosition = m_matches[std::size_t(m_current)];
+        }
+    }
+    m_findBar->ShowCount(m_current + 1, int(m_matches.size()));
+    viewport()->update();
+}
+
+void CChatRichEdit::GoToMatch(int index)
+{
+    if (m_matches.empty())
+        return;
+    const int count = int(m_matches.size());
+    m_current = ((index % count) + count) % count;
+    m_currentPosition = m_matches[std::size_t(m_current)];
+    EnsureVisible(m_currentPosition);
+    m_findBar->ShowCount(m_current + 1, count);
+    viewport()->update();
+}
+
+void CChatRichEdit::FindNext()
+{
+    if (m_findDirty)
+        RunFind();
+    GoToMatch(m_current + 1);
+}
+
+void CChatRichEdit::FindPrevious()
+{
+    if (m_findDirty)
+        RunFind();
+    GoToMatch(m_current - 1);
+}
+
+const std::vector<int>& CChatRichEdit::FindMatches()
+{
+    if (m_findDirty)
+        RunFind();
+    return m_matches;
+}
+
+int CChatRichEdit::CurrentMatch()
+{
+    if (m_findDirty)
+        RunFind();
+    return m_current;
 }
 
 void CChatRichEdit::LinesGone(int first, int count)
@@ -292,11 +530,18 @@ void CChatRichEdit::RemoveAt(int position, int count)
     if (count == 0)
         return;
     const int line = m_model.LineAt(position);
+    if (m_marker >= 0 && position <= m_marker) {
+        // The marker goes with its line.
+        const int marked = m_model.LineAt(m_marker);
+        if (position + count >= m_model.LineStart(marked) + m_model.Line(marked).Length())
+            m_marker = -1;
+    }
     const int gone = m_model.Remove(position, count);
     // From the head whole lines go; further in, the lines after a removed break join it.
     LinesGone(position == 0 ? 0 : line + 1, gone);
     m_anchor = Moved(m_anchor, position, count, 0);
     m_cursor = Moved(m_cursor, position, count, 0);
+    MoveMarks(position, count, 0);
     Changed(position, count, 0);
 }
 
@@ -323,6 +568,7 @@ void CChatRichEdit::InsertAt(int position, const std::string& text, int colour, 
         m_anchor += added;
     if (m_cursor >= position)
         m_cursor += added;
+    MoveMarks(position, 0, added);
     Changed(position, 0, added);
 }
 
@@ -451,6 +697,29 @@ int CChatRichEdit::PositionAt(const QPoint& viewportPoint)
     return m_model.LineStart(line) + offset;
 }
 
+int CChatRichEdit::CharacterAt(const QPoint& viewportPoint)
+{
+    if (m_geometryDirty)
+        UpdateGeometry();
+    if (m_model.IsEmpty())
+        return -1;
+    int top = 0;
+    const int line = LineAtY(viewportPoint.y(), top);
+    const QTextLayout& layout = m_layouts.Of(m_model.Line(line)).layout;
+    const qreal y = viewportPoint.y() - top;
+    const qreal x = viewportPoint.x() - kMargin;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine row = layout.lineAt(i);
+        if (y < row.y() || y >= row.y() + row.height())
+            continue;
+        if (x < 0 || x >= row.naturalTextWidth())
+            return -1;
+        const int offset = row.xToCursor(x, QTextLine::CursorOnCharacter);
+        return offset < row.textStart() + row.textLength() ? m_model.LineStart(line) + offset : -1;
+    }
+    return -1;
+}
+
 QRect CChatRichEdit::CharRect(int position)
 {
     if (m_geometryDirty)
@@ -486,7 +755,10 @@ void CChatRichEdit::EnsureVisible(int position)
 void CChatRichEdit::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateGeometry();
+    if (IsFindOpen())
+        PlaceFindBar();
+    else
+        UpdateGeometry();
 }
 
 void CChatRichEdit::changeEvent(QEvent* event)
@@ -495,11 +767,16 @@ void CChatRichEdit::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         m_layouts.SetFont(font());
         Schedule();
+    } else if (event->type() == QEvent::PaletteChange) {
+        m_layouts.SetBackground(viewport()->palette().color(QPalette::Base));
+        viewport()->update();
     }
 }
 
 void CChatRichEdit::paintEvent(QPaintEvent* event)
 {
+    if (m_findDirty)
+        RunFind();
     if (m_geometryDirty) {
         // Laid out now: this paint shows the result.
         UpdateGeometry(false);
@@ -514,6 +791,12 @@ void CChatRichEdit::paintEvent(QPaintEvent* event)
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
+    QTextCharFormat match;
+    match.setBackground(kMatchColour);
+    QTextCharFormat currentMatch;
+    currentMatch.setBackground(kCurrentMatchColour);
+    const int matchLength = int(m_findText.size());
+    int markerY = -1;
     int y = kMargin - m_top.offset;
     for (int i = m_top.line; i < m_model.LineCount() && y < area.bottom() + 1; ++i) {
         const ChatTextLine& line = m_model.Line(i);
@@ -522,8 +805,16 @@ void CChatRichEdit::paintEvent(QPaintEvent* event)
             if (line.background.isValid())
                 painter.fillRect(QRect(0, y, viewport()->width(), entry.height), line.background);
             QList<QTextLayout::FormatRange> selections;
+            const int start = m_model.LineStart(i);
+            if (!m_matches.empty()) {
+                const int end = start + int(line.text.size());
+                for (auto at = std::lower_bound(m_matches.begin(), m_matches.end(), start - matchLength + 1);
+                     at != m_matches.end() && *at < end; ++at) {
+                    const bool current = m_current >= 0 && at - m_matches.begin() == m_current;
+                    selections.append({*at - start, matchLength, current ? currentMatch : match});
+                }
+            }
             if (first < last) {
-                const int start = m_model.LineStart(i);
                 const int from = std::max(0, first - start);
                 const int to = std::min(int(line.text.size()), last - start);
                 if (from < to)
@@ -531,8 +822,13 @@ void CChatRichEdit::paintEvent(QPaintEvent* event)
             }
             entry.layout.draw(&painter, QPointF(kMargin, y), selections);
         }
+        if (m_marker >= 0 && m_model.LineAt(m_marker) == i)
+            markerY = y;
         y += entry.height;
     }
+    if (markerY >= 0)
+        painter.fillRect(QRect(0, std::max(0, markerY - kMarkerPixels / 2), viewport()->width(), kMarkerPixels),
+                         kMarkerColour);
 }
 
 // --- Selection -------------------------------------------------------------------
@@ -613,6 +909,8 @@ void CChatRichEdit::mousePressEvent(QMouseEvent* event)
 void CChatRichEdit::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    const bool overLink = !(event->buttons() & Qt::LeftButton) && !LinkUnder(point).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (m_tracking) {
         const int position = PositionAt(point);
         const int line = m_model.LineAt(position);
@@ -648,6 +946,13 @@ void CChatRichEdit::mouseReleaseEvent(QMouseEvent* event)
         m_selecting = false;
         m_dragTimer.stop();
         CopyToSelectionClipboard();
+        // A click, not a drag, on a link opens it.
+        if (!HasSelection()) {
+            const QString url = LinkUnder(event->position().toPoint());
+            IWebBrowserService* browser = CWebPageOpener::GetDefaultService();
+            if (!url.isEmpty() && browser)
+                browser->OpenUrl(framework::ToCp1252(url));
+        }
     }
     event->accept();
 }

@@ -8,9 +8,14 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+class CChatFindBar;
+class QShortcut;
 
 // The read-only text of a chat window. It appends Windows-1252 text in the
 // chat palette's colours, in sizes that stand for the speaking modes, with
@@ -31,6 +36,11 @@
 //
 // At the end of the text the view follows new lines; scrolled up, it stays
 // on the text the user reads, whatever is added or removed around it.
+//
+// Web addresses are underlined and open in the browser on a click. Ctrl+F
+// (anywhere in the window that holds the control) opens a find bar under
+// the text. A thin line marks where the text that arrived while the window
+// was not active begins.
 class CChatRichEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -98,6 +108,37 @@ public:
     // Puts the selected text on the clipboard.
     void Copy() const;
 
+    // The window that holds the control became active (true) or stopped
+    // being so: on each return the unread marker moves to the first line
+    // that arrived while it was away, or goes when none did.
+    void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+    // The position of the first unread line (the marker is drawn at its
+    // top); -1 when there is no marker.
+    int UnreadMarker() const { return m_marker; }
+
+    // The colour the character at a position is drawn in (FormatAt tells the
+    // colour it has).
+    QColor DrawnColourAt(int position);
+
+    // The address a click at a character position opens, empty when the
+    // character is not part of a link.
+    QString LinkAt(int position);
+
+    // The find bar: Ctrl+F opens it, Escape closes it (the focus going back
+    // where it was). Matches ignore case but not accents.
+    void OpenFind();
+    void CloseFind();
+    bool IsFindOpen() const;
+    CChatFindBar* FindBar() const { return m_findBar; }
+    void SetFindText(const QString& text);
+    void FindNext();
+    void FindPrevious();
+    // The character positions of the matches, in order, and the index of the
+    // current one (-1 when none).
+    const std::vector<int>& FindMatches();
+    int CurrentMatch();
+
     // The number of characters a text takes once shown.
     static int DisplayedLength(const std::string& text);
     // What comes before a line's text: its pseudonym and "> ", or nothing for a notice.
@@ -133,6 +174,12 @@ signals:
 protected:
     // The tip of the line at a character position; false hides the tip.
     virtual bool LineInfoAt(int position, InfoTipText& tip);
+
+    // The character position under a point of the viewport when the point
+    // is on a character, else -1.
+    int CharacterAt(const QPoint& viewportPoint);
+    // The address of the link under a point of the viewport (empty: none).
+    QString LinkUnder(const QPoint& viewportPoint);
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -173,6 +220,12 @@ private:
     void ExtendSelectionTo(const QPoint& viewportPoint);
     void SelectWordAt(int position);
     void CopyToSelectionClipboard() const;
+    // An edit turned [position, position + removed) into [position, position + added).
+    void MoveMarks(int position, int removed, int added);
+    void RunFind();
+    void GoToMatch(int index);
+    void PlaceFindBar();
+    void ApplyOptions();
 
     CChatTextModel m_model;
     CChatLineLayouts m_layouts;
@@ -198,4 +251,15 @@ private:
     QBasicTimer m_frameTimer;
     QElapsedTimer m_sincePaint;
     QPoint m_dragPoint;
+    bool m_active = true;
+    int m_unreadFrom = -1; // where the text stood when the window stopped being active
+    int m_marker = -1;
+    CChatFindBar* m_findBar = nullptr;
+    QShortcut* m_escape = nullptr;
+    QPointer<QWidget> m_findReturn;
+    QString m_findText;
+    std::vector<int> m_matches;
+    int m_current = -1;
+    int m_currentPosition = -1; // kept across edits: the match to stay on
+    bool m_findDirty = false;
 };

@@ -25,7 +25,9 @@ void CRoomRichEdit::AddressLineAt(int position)
 
 void CRoomRichEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
+    // A click on a link opens it (the base does) instead of addressing the sender.
+    const bool onLink = !HasSelection() && !LinkUnder(event->position().toPoint()).isEmpty();
+    if (event->button() == Qt::LeftButton && !onLink) {
         AddressLineAt(PositionAt(event->position().toPoint()));
         // Selected text stays copyable: the text takes the focus back from
         // the input line.
@@ -38,6 +40,6 @@ void CRoomRichEdit::mouseReleaseEvent(QMouseEvent* event)
 void CRoomRichEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     CChatRichEdit::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && LinkUnder(event->position().toPoint()).isEmpty())
         AddressLineAt(PositionAt(event->position().toPoint()));
 }

@@ -126,6 +126,7 @@ void CVuroPVView::OnInitialUpdate()
 void CVuroPVView::OnActivateView(bool activate)
 {
     FormView::OnActivateView(activate);
+    m_text->SetActive(activate);
     if (activate)
         if (CVuroPVDoc* dialogue = GetDocument())
             dialogue->SetModifiedFlag(false);

@@ -153,6 +153,7 @@ void CVuroSalonView::OnInitialUpdate()
 void CVuroSalonView::OnActivateView(bool activate)
 {
     FormView::OnActivateView(activate);
+    m_text->SetActive(activate);
     if (activate)
         if (CVuroSalonDoc* room = GetDocument())
             room->SetModifiedFlag(false);

@@ -1,6 +1,8 @@
 #include "controls/ColorListBox.h"
 
+#include "framework/ChatOptions.h"
 #include "framework/Cp1252.h"
+#include "res/ChatPalette.h"
 
 #include <QAbstractListModel>
 #include <QCursor>
@@ -109,7 +111,7 @@ public:
                     break;
                 const QString part = framework::FromCp1252(entry->text.substr(run.start, run.length));
                 const int width = option.fontMetrics.horizontalAdvance(part);
-                painter->setPen(run.colour);
+                painter->setPen(m_list->DrawnColour(run.colour));
                 painter->drawText(QRect(x, rect.top(), width, rect.height()), flags, part);
                 x += width;
             }
@@ -142,6 +144,8 @@ CColorListBox::CColorListBox(QWidget* parent, bool sorted)
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(&framework::ChatOptions::Instance(), &framework::ChatOptions::changed, viewport(),
+            qOverload<>(&QWidget::update));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_programmatic)
             emit selChange();
@@ -149,6 +153,13 @@ CColorListBox::CColorListBox(QWidget* parent, bool sorted)
 }
 
 CColorListBox::~CColorListBox() = default;
+
+QColor CColorListBox::DrawnColour(const QColor& colour) const
+{
+    if (!framework::ChatOptions::Instance().ReadableColours())
+        return colour;
+    return CChatPalette::Readable(colour, palette().color(QPalette::Base));
+}
 
 int CColorListBox::Compare(const ColorEntry& a, const ColorEntry& b) const
 {

@@ -70,6 +70,10 @@ public:
     // The item's rectangle in the viewport.
     QRect ItemRect(int index) const;
 
+    // The colour a run of that colour is drawn in: darker when the colour
+    // option asks for readable colours and it is too pale on the list.
+    QColor DrawnColour(const QColor& colour) const;
+
     CInfoTip& Tip() { return *m_tip; }
     bool IsSorted() const { return m_sorted; }
 

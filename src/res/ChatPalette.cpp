@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr std::array<QRgb, 12> kChatColors = {
@@ -76,4 +79,35 @@ QColor CChatPalette::PaletteColor(int index) const
     if (index < 0 || index >= int(m_colours.size()))
         return QColor(Qt::black);
     return m_colours[std::size_t(index)];
+}
+
+double CChatPalette::Luminance(const QColor& colour)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+double CChatPalette::Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CChatPalette::Readable(const QColor& colour, const QColor& background)
+{
+    constexpr double kEnough = 3.0;
+    constexpr double kAimed = 4.5;
+    if (!colour.isValid() || Contrast(colour, background) >= kEnough)
+        return colour;
+    float hue = 0, saturation = 0, lightness = 0, alpha = 0;
+    colour.toHsl().getHslF(&hue, &saturation, &lightness, &alpha);
+    QColor darker = colour;
+    // Small steps keep the shade as light as the aim allows.
+    while (lightness > 0 && Contrast(darker, background) < kAimed) {
+        lightness = std::max(0.0f, lightness - 0.01f);
+        darker = QColor::fromHslF(hue, saturation, lightness, alpha).toRgb();
+    }
+    return darker;
 }

@@ -16,6 +16,15 @@ public:
     // The 12 chat colours followed by the 25 system colours.
     QColor PaletteColor(int index) const;
 
+    // Relative luminance (0 black to 1 white) and the contrast ratio of two
+    // colours (1 to 21), as the usual accessibility rules reckon them.
+    static double Luminance(const QColor& colour);
+    static double Contrast(const QColor& a, const QColor& b);
+    // The colour to draw text in when colours are to be readable: the colour
+    // itself when it stands out at least 3:1 from the background, otherwise
+    // the same hue darkened until it stands out 4.5:1 (or as far as it goes).
+    static QColor Readable(const QColor& colour, const QColor& background = QColor(Qt::white));
+
 private:
     std::array<QColor, 37> m_colours;
 };
