@@ -134,12 +134,12 @@ void TestDesktopNotifier::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(),
              "no session bus: run this test under dbus-run-session (ctest does)");
-    // Nothing here may talk on the terminal: no bus and no service are quiet cases.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 
 void TestDesktopNotifier::init()
 {
+    // Nothing here may talk on the terminal: no bus and no service are quiet cases.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     ++round_;
     client_ = std::make_unique<QDBusConnection>(Connect(QStringLiteral("client%1").arg(round_)));
     server_ = std::make_unique<QDBusConnection>(Connect(QStringLiteral("server%1").arg(round_)));
