@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libx11-dev
   tinyproxy-bin
+  dbus-daemon  # a private session bus for the notification tests (dbus-run-session)
   fonts-dejavu-core
   clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
   desktop-file-utils appstream dpkg-dev file  # the desktop entry and metadata checks; the Debian package
