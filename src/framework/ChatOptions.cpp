@@ -6,8 +6,17 @@ namespace framework {
 
 namespace {
 const char* const kSection = "Options";
-const char* const kRoomTimeStamps = "RoomTimeStamps";
-const char* const kReadableColours = "ReadableColours";
+
+struct OptionKey {
+    const char* key;
+    bool byDefault;
+};
+
+// In the order of ChatOptions::Option.
+constexpr OptionKey kKeys[ChatOptions::OptionCount] = {
+    {"RoomTimeStamps", false}, {"ReadableColours", false}, {"Notifications", true}, {"TrayOnClose", false},
+    {"ChatLogs", true},        {"AutoReconnect", true},    {"RoomsComeBack", false},
+};
 } // namespace
 
 ChatOptions& ChatOptions::Instance()
@@ -20,25 +29,21 @@ ChatOptions::ChatOptions() { Reload(); }
 
 void ChatOptions::Reload()
 {
-    const bool stamps = SettingsStore::GetProfileInt(kSection, kRoomTimeStamps, 0) != 0;
-    const bool readable = SettingsStore::GetProfileInt(kSection, kReadableColours, 0) != 0;
-    if (stamps == m_roomTimeStamps && readable == m_readableColours)
+    std::array<bool, OptionCount> values{};
+    for (int i = 0; i < OptionCount; ++i)
+        values[i] = SettingsStore::GetProfileInt(kSection, kKeys[i].key, kKeys[i].byDefault ? 1 : 0) != 0;
+    if (values == m_values)
         return;
-    m_roomTimeStamps = stamps;
-    m_readableColours = readable;
+    m_values = values;
     emit changed();
 }
 
-void ChatOptions::SetRoomTimeStamps(bool on) { Set(m_roomTimeStamps, kRoomTimeStamps, on); }
-
-void ChatOptions::SetReadableColours(bool on) { Set(m_readableColours, kReadableColours, on); }
-
-void ChatOptions::Set(bool& option, const char* key, bool on)
+void ChatOptions::Set(Option option, bool on)
 {
-    if (option == on)
+    if (m_values[option] == on)
         return;
-    option = on;
-    SettingsStore::WriteProfileInt(kSection, key, on ? 1 : 0);
+    m_values[option] = on;
+    SettingsStore::WriteProfileInt(kSection, kKeys[option].key, on ? 1 : 0);
     emit changed();
 }
 

@@ -2,24 +2,37 @@
 
 #include <QObject>
 
+#include <array>
+
 namespace framework {
 
 // The options of the chat windows beyond the connection settings, kept in
-// the settings store (never in Config.ini). Each is off by default, so that
-// the windows look as they always have until the user turns one on. Open
+// the settings store (never in Config.ini). An option that changes how the
+// windows look or behave where the two could meet is off by default; open
 // windows follow a change at once through changed().
 class ChatOptions : public QObject {
     Q_OBJECT
 public:
+    enum Option {
+        RoomTimeStampsOption,   // the dialogue's time stamp before every room line too
+        ReadableColoursOption,  // low-contrast palette colours drawn darker
+        NotificationsOption,    // desktop notifications (on)
+        TrayOnCloseOption,      // closing the main window keeps running in the tray
+        ChatLogsOption,         // chat logs on disk (on)
+        AutoReconnectOption,    // reconnect after a network drop (on)
+        RoomsComeBackOption,    // rejoin the rooms open when the program was last quit
+        OptionCount
+    };
+
     static ChatOptions& Instance();
 
-    // The dialogue's time stamp before every room line too.
-    bool RoomTimeStamps() const { return m_roomTimeStamps; }
-    void SetRoomTimeStamps(bool on);
-    // Palette colours with too little contrast on the white chat background
-    // drawn in a darker shade of their hue.
-    bool ReadableColours() const { return m_readableColours; }
-    void SetReadableColours(bool on);
+    bool Get(Option option) const { return m_values[option]; }
+    void Set(Option option, bool on);
+
+    bool RoomTimeStamps() const { return Get(RoomTimeStampsOption); }
+    void SetRoomTimeStamps(bool on) { Set(RoomTimeStampsOption, on); }
+    bool ReadableColours() const { return Get(ReadableColoursOption); }
+    void SetReadableColours(bool on) { Set(ReadableColoursOption, on); }
 
     // Reads the options again from the store (tests that change the store).
     void Reload();
@@ -29,10 +42,8 @@ signals:
 
 private:
     ChatOptions();
-    void Set(bool& option, const char* key, bool on);
 
-    bool m_roomTimeStamps = false;
-    bool m_readableColours = false;
+    std::array<bool, OptionCount> m_values{};
 };
 
 } // namespace framework

@@ -10,18 +10,17 @@
 
 namespace {
 
+using framework::ChatOptions;
+
 struct OptionRow {
     const char* name; // the box's object name
     const char* text;
-    bool (framework::ChatOptions::*get)() const;
-    void (framework::ChatOptions::*set)(bool);
+    ChatOptions::Option option;
 };
 
 const OptionRow kRows[] = {
-    {"RoomTimeStamps", "Horodatage des lignes dans les salons", &framework::ChatOptions::RoomTimeStamps,
-     &framework::ChatOptions::SetRoomTimeStamps},
-    {"ReadableColours", "Couleurs lisibles (contraste renforcé)", &framework::ChatOptions::ReadableColours,
-     &framework::ChatOptions::SetReadableColours},
+    {"RoomTimeStamps", "Horodatage des lignes dans les salons", ChatOptions::RoomTimeStampsOption},
+    {"ReadableColours", "Couleurs lisibles (contraste renforcé)", ChatOptions::ReadableColoursOption},
 };
 
 } // namespace
@@ -36,7 +35,7 @@ CGeneralOptionsDialog::CGeneralOptionsDialog(QWidget* parent)
         auto* box = new QCheckBox(QString::fromUtf8(row.text), this);
         box->setObjectName(QString::fromLatin1(row.name));
         layout->addWidget(box);
-        m_options.push_back({row.get, row.set, box});
+        m_options.push_back({row.option, box});
     }
     layout->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -52,7 +51,7 @@ void CGeneralOptionsDialog::ReadOptions()
 {
     const framework::ChatOptions& options = framework::ChatOptions::Instance();
     for (const Option& option : m_options)
-        option.box->setChecked((options.*option.get)());
+        option.box->setChecked(options.Get(ChatOptions::Option(option.option)));
 }
 
 int CGeneralOptionsDialog::DoModal()
@@ -73,6 +72,6 @@ void CGeneralOptionsDialog::accept()
 {
     framework::ChatOptions& options = framework::ChatOptions::Instance();
     for (const Option& option : m_options)
-        (options.*option.set)(option.box->isChecked());
+        options.Set(ChatOptions::Option(option.option), option.box->isChecked());
     QDialog::accept();
 }

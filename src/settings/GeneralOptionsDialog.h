@@ -31,8 +31,7 @@ public:
 
 private:
     struct Option {
-        bool (framework::ChatOptions::*get)() const;
-        void (framework::ChatOptions::*set)(bool);
+        int option;  // a framework::ChatOptions::Option
         QCheckBox* box;
     };
 
