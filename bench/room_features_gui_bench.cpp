@@ -5,7 +5,8 @@
 // (time stamps, readable colours, the user's pseudonym set, so every line
 // is searched for it and one line in ten names it and is highlighted).
 // Several rounds, the two modes alternating; prints min and median of each
-// and their ratio.
+// and their ratio. Times are the process's CPU time, so that other work on
+// a shared machine weighs on neither mode.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/room_features_gui_bench [lines] [rounds]
 #include "app/SessionFrame.h"
@@ -14,10 +15,11 @@
 #include "framework/ChatOptions.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +27,13 @@
 #include <vector>
 
 namespace {
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 ChatUser Sender(int i)
 {
@@ -55,15 +64,14 @@ double Run(CSessionFrame& frame, int connectionId, int lines, bool aids)
     own.own.pseudo = aids ? "Pierrot" : "";
     room->OnIdentity(own);
     QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
+    const double start = CpuSeconds();
     for (int i = 0; i < lines; ++i) {
         frame.OnRoomMessage(Sender(i), i % 10 == 7 ? 3 : 1, i % 12, Text(i), connectionId);
         if (i % 500 == 0)
             QCoreApplication::processEvents(); // the window repaints as it would
     }
     QCoreApplication::processEvents();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = CpuSeconds() - start;
     room->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return seconds;

@@ -152,7 +152,7 @@ void CViewManager::OnIdleUpdate()
 
 void CViewManager::RedrawTabs()
 {
-    m_strip->update();
+    m_strip->RequestRedraw();
 }
 
 void CViewManager::ActivateTab(int index)

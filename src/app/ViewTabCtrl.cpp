@@ -162,8 +162,17 @@ QSize CViewTabCtrl::minimumTabSizeHint(int index) const
     return {qMin(full.width(), 8 + kIconSize + fontMetrics().averageCharWidth() * 6 + 16), full.height()};
 }
 
+void CViewTabCtrl::RequestRedraw()
+{
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    update();
+}
+
 void CViewTabCtrl::paintEvent(QPaintEvent*)
 {
+    m_redrawPending = false;
     QPainter painter(this);
     for (int i = 0; i < count(); ++i)
         DrawTab(painter, i);

@@ -35,6 +35,10 @@ public:
     void SetSelected(int index);
     int Selected() const { return m_selected; }
 
+    // Repaints the strip at the next pass of the event loop; a request
+    // while one is pending adds nothing (a busy room asks for every line).
+    void RequestRedraw();
+
     // The tool tip of a tab: its document's title, "Sans titre" when empty,
     // at most 79 characters.
     QString ToolTipText(int index) const;
@@ -76,6 +80,7 @@ private:
     QColor m_newText;
     int m_selected = -1;
     int m_hotIndex = -1;
+    bool m_redrawPending = false;
     // Icons of kinds 0 to 6 and, last, of any other kind; drawn on first use.
     mutable std::array<QPixmap, 8> m_kindPixmaps;
 };

@@ -3,9 +3,25 @@
 #include "chat/ChatRichEdit.h"
 #include "chat/VuroPVDoc.h"
 
+#include <ctime>
+
 namespace {
 constexpr int kBlack = 0;
 constexpr int kSpeak = 1;
+
+// The shown form of a line's stamp: a busy room stamps many lines within
+// one second, converted once.
+const QString& ShownStamp(std::chrono::system_clock::time_point time)
+{
+    static std::time_t lastSeconds = -1;
+    static QString shown;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    if (seconds != lastSeconds) {
+        lastSeconds = seconds;
+        shown = QString::fromLatin1(TimeStamp(time));
+    }
+    return shown;
+}
 } // namespace
 
 QColor MentionBackground()
@@ -17,10 +33,12 @@ void ShowChatLine(CChatRichEdit& text, ChatLine& line, bool stamps)
 {
     line.start = text.TextLength();
     const bool bold = line.highlight != 0;
+    // The line's pieces are one change of the text.
+    const CChatRichEdit::EditBatch batch(text);
     if (!line.senderPseudo.empty())
         text.Append(line.senderPseudo + "> ", line.category, kSpeak, bold);
     if (stamps)
-        text.Append(TimeStamp(line.time), kBlack, kSpeak, bold);
+        text.AppendShown(ShownStamp(line.time), kBlack, kSpeak, bold);
     text.AppendLine(line.text, line.colour, line.mode, bold);
     if (line.mention)
         text.SetLineBackground(line.start, MentionBackground());

@@ -218,11 +218,15 @@ bool CChatRichEdit::event(QEvent* event)
 
 void CChatRichEdit::Append(const std::string& text, int colour, int mode, bool bold)
 {
+    AppendShown(Displayed(text), colour, mode, bold);
+}
+
+void CChatRichEdit::AppendShown(const QString& chars, int colour, int mode, bool bold)
+{
     // A mode the windows never send (only a server could) is shown as
     // "Parler" rather than at a size that breaks the window.
     if (mode < 0 || mode > kWave)
         mode = 1;
-    const QString chars = Displayed(text);
     const int before = m_model.Length();
     ChatTextStyle style;
     style.bold = bold;
@@ -274,7 +278,9 @@ void CChatRichEdit::ColourRange(int first, int last, int colour)
 void CChatRichEdit::SetLineBackground(int position, const QColor& colour)
 {
     m_model.SetBackground(position, colour);
-    viewport()->update();
+    // Inside a batch the change of the text repaints what is in view.
+    if (m_batchDepth == 0)
+        viewport()->update();
 }
 
 QColor CChatRichEdit::LineBackground(int position) const

@@ -65,6 +65,9 @@ public:
     // mode a speaking mode (3 the wave). The rainbow and the wave format the
     // first 4 096 characters one by one; the rest keeps the last format.
     void Append(const std::string& text, int colour, int mode, bool bold);
+    // Append for text already in the form it is shown in (no control
+    // characters but LF, a CR before an LF as kDropped).
+    void AppendShown(const QString& chars, int colour, int mode, bool bold);
     // Append with "\r\n" after the text; a view at the end follows the new line.
     void AppendLine(const std::string& text, int colour, int mode, bool bold);
     // Gives the characters from first up to (not including) last the palette colour.

@@ -79,10 +79,19 @@ ChatCharFormat ChatTextLine::FormatAt(int offset) const
     return {};
 }
 
+namespace {
+// Characters a new line has room for: a pseudonym, a stamp and most texts.
+constexpr qsizetype kLineReserve = 112;
+} // namespace
+
 ChatTextLine& CChatTextModel::NewLine()
 {
     const bool allValid = m_validOrigins == int(m_lines.size());
     ChatTextLine& line = m_lines.emplace_back();
+    // A chat line is a pseudonym, perhaps a stamp, the text and its break:
+    // room for them at once rather than growing run by run.
+    line.runs.reserve(4);
+    line.text.reserve(kLineReserve);
     if (allValid) {
         line.origin = m_lines.size() == 1 ? m_base : m_lines[m_lines.size() - 2].origin + m_lines[m_lines.size() - 2].Length();
         ++m_validOrigins;
@@ -356,7 +365,9 @@ void CChatTextModel::SetColour(int first, int last, int colour)
 
 void CChatTextModel::SetBackground(int position, const QColor& colour)
 {
-    const int index = LineAt(position);
+    // Usually the line just added: the last one, found without its start.
+    const int index = !m_lines.empty() && position >= m_length - m_lines.back().Length() ? LineCount() - 1
+                                                                                          : LineAt(position);
     if (index >= 0)
         m_lines[std::size_t(index)].background = colour;
 }

@@ -51,34 +51,35 @@ const char* SexLetter(int sex)
 
 namespace {
 
-// Windows-1252 letters and digits (and "_"), the characters a word is made of.
-bool IsWordByte(unsigned char c)
-{
-    if (c < 0x80)
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    switch (c) {
-    case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
-        return true;
-    default:
-        return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-    }
-}
+// What the search for the user's pseudonym needs of each Windows-1252 byte:
+// its lower-case form, and whether it is part of a word (letters, digits, "_").
+struct ByteClasses {
+    unsigned char fold[256];
+    bool word[256];
 
-// The lower-case form of a Windows-1252 byte.
-unsigned char FoldByte(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-    case 0x8A: case 0x8C: case 0x8E:
-        return static_cast<unsigned char>(c + 0x10);
-    case 0x9F:
-        return 0xFF;
-    default:
-        return c;
+    constexpr ByteClasses() : fold(), word()
+    {
+        for (int c = 0; c < 256; ++c) {
+            fold[c] = static_cast<unsigned char>(c);
+            if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+                fold[c] = static_cast<unsigned char>(c + 0x20);
+            else if (c == 0x8A || c == 0x8C || c == 0x8E)
+                fold[c] = static_cast<unsigned char>(c + 0x10);
+            else if (c == 0x9F)
+                fold[c] = 0xFF;
+            if (c < 0x80)
+                word[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            else
+                word[c] = c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F
+                          || c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+        }
     }
-}
+};
+
+constexpr ByteClasses kBytes;
+
+unsigned char FoldByte(char c) { return kBytes.fold[static_cast<unsigned char>(c)]; }
+bool IsWordByte(char c) { return kBytes.word[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
@@ -87,18 +88,17 @@ bool NamesPseudo(const std::string& text, const std::string& pseudo)
     const std::size_t length = pseudo.size();
     if (length == 0 || length > text.size())
         return false;
-    const auto first = FoldByte(static_cast<unsigned char>(pseudo[0]));
+    const unsigned char first = FoldByte(pseudo[0]);
     for (std::size_t at = 0; at + length <= text.size(); ++at) {
-        if (FoldByte(static_cast<unsigned char>(text[at])) != first)
+        if (FoldByte(text[at]) != first)
             continue;
         std::size_t i = 1;
-        while (i < length
-               && FoldByte(static_cast<unsigned char>(text[at + i])) == FoldByte(static_cast<unsigned char>(pseudo[i])))
+        while (i < length && FoldByte(text[at + i]) == FoldByte(pseudo[i]))
             ++i;
         if (i < length)
             continue;
-        const bool wordBefore = at > 0 && IsWordByte(static_cast<unsigned char>(text[at - 1]));
-        const bool wordAfter = at + length < text.size() && IsWordByte(static_cast<unsigned char>(text[at + length]));
+        const bool wordBefore = at > 0 && IsWordByte(text[at - 1]);
+        const bool wordAfter = at + length < text.size() && IsWordByte(text[at + length]);
         if (!wordBefore && !wordAfter)
             return true;
     }
