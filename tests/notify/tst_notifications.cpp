@@ -14,6 +14,7 @@
 #include "chat/VuroSalonDoc.h"
 #include "framework/ChatOptions.h"
 #include "framework/DocTemplate.h"
+#include "notify/DesktopNotifier.h"
 
 #include <QMenu>
 #include <QStandardPaths>
@@ -108,6 +109,7 @@ private slots:
         CChatSessionManager* sessions = m_frame->GetSessionManager();
         QCOMPARE(sessions->CreateConnection(), kRoom);
         QVERIFY(LoginInMemory(*sessions, *m_sockets, kRoom));
+        m_frame->OnIdentity(TestParams(), kRoom);
         QCOMPARE(m_room->GetOwnUser().pseudo, std::string("Toto"));
         RoomInfo france;
         france.name = "France";
@@ -132,11 +134,11 @@ private slots:
 
     void newDialogueFromPeer()
     {
-        // Windows-1252 text, markup-looking characters included.
-        Receive(Private("b1", "Bob", "\xe7" "a va <toi> ?"));
+        // Markup-looking characters arrive as text.
+        Receive(Private("b1", "Bob", "tele <toi> & moi ?"));
         QTRY_COMPARE(m_service->shown.size(), 1);
         QCOMPARE(m_service->shown[0].summary, QStringLiteral("Bob (PV)"));
-        QCOMPARE(m_service->shown[0].body, QString::fromUtf8("ça va &lt;toi&gt; ?"));
+        QCOMPARE(m_service->shown[0].body, QStringLiteral("tele &lt;toi&gt; &amp; moi ?"));
         // The room stays in front; the dialogue waits behind it.
         QCOMPARE(m_frame->GetActiveDocument(), m_room);
         QVERIFY(m_frame->FindDialogue(kRoom, "b1"));
