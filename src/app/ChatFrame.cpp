@@ -4,6 +4,8 @@
 // events of the connections are routed in ChatFrameEvents.cpp.
 #include "app/ChatFrame.h"
 
+#include "app/NotificationCentre.h"
+#include "app/TrayIcon.h"
 #include "chat/VuroClient3Doc.h"
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroSalonDoc.h"
@@ -17,7 +19,9 @@
 #include "net/WebPageOpener.h"
 #include "res/Resource.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
+#include <QSystemTrayIcon>
 #include <QTimerEvent>
 
 namespace {
@@ -26,7 +30,12 @@ constexpr int kTickMilliseconds = 60000;
 
 } // namespace
 
-CChatFrame::CChatFrame() = default;
+CChatFrame::CChatFrame()
+    : m_notifications(new CNotificationCentre(*this))
+    , m_tray(new CTrayIcon(*this, QSystemTrayIcon::isSystemTrayAvailable()))
+{
+    connect(m_notifications, &CNotificationCentre::unreadChanged, m_tray, &CTrayIcon::SetCount);
+}
 
 CChatFrame::~CChatFrame() = default;
 
@@ -475,6 +484,9 @@ bool CChatFrame::OnUpdateCommand(int id, framework::CmdUI& ui)
 bool CChatFrame::OnCommand(int id)
 {
     switch (id) {
+    case res::ID_APP_EXIT:
+        m_tray->SetQuitting();
+        return CMainFrame::OnCommand(id);
     case res::ID_CONNECT_NEW_ROOM:
         ConnectNewRoom();
         return true;
@@ -490,4 +502,20 @@ bool CChatFrame::OnCommand(int id)
     default:
         return CMainFrame::OnCommand(id);
     }
+}
+
+void CChatFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_tray->HidesOnClose()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    CMainFrame::closeEvent(event);
+}
+
+void CChatFrame::OnIdleUpdate()
+{
+    CMainFrame::OnIdleUpdate();
+    m_notifications->Refresh();
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CChatSessionManager;
+class CNotificationCentre;
+class CTrayIcon;
 class CWebPageOpener;
 class CVuroClient3Doc;
 class CVuroAmisDoc;
@@ -186,7 +188,14 @@ public:
     void ShowDebugWindow() override;
     void EditConnectionSettings() override;
 
+    // Desktop notifications with the unread count, and the tray icon that shows it.
+    CNotificationCentre* Notifications() const { return m_notifications; }
+    CTrayIcon* Tray() const { return m_tray; }
+
 protected:
+    // Hides instead of closing while the tray icon keeps the program.
+    void closeEvent(QCloseEvent* event) override;
+    void OnIdleUpdate() override;
     // Whether the debug window or the settings dialog can be opened (ChatFrameTools.cpp).
     bool ToolCommandAvailable(int id) const;
 
@@ -206,6 +215,8 @@ private:
     int DialoguesOpenedByPeers(int connectionId) const;
 
     CIncomingDialogueGate m_incomingDialogues;
+    CNotificationCentre* m_notifications; // children
+    CTrayIcon* m_tray;
 
     int m_timerId = 0;
 };

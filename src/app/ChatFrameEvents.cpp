@@ -3,6 +3,8 @@
 // key); events for a window that is not open are dropped.
 #include "app/ChatFrame.h"
 
+#include "app/NotificationCentre.h"
+
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroSalonDoc.h"
 #include "lists/VuroAmisDoc.h"
@@ -125,6 +127,8 @@ void CChatFrame::OnPrivateMessage(const ChatUser& sender, bool isCode73, int mod
             return;
     }
     dialogue->OnPrivateMessage(isCode73, mode, colour, text);
+    if (!isCode73)
+        m_notifications->OnPrivateMessage(sender, text, connectionId);
 }
 
 void CChatFrame::OnAutoReply(const ChatUser& sender, int mode, int colour, const std::string& text,
@@ -137,8 +141,10 @@ void CChatFrame::OnAutoReply(const ChatUser& sender, int mode, int colour, const
 void CChatFrame::OnRoomMessage(const ChatUser& sender, int mode, int colour, const std::string& text,
                                int connectionId)
 {
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
+    if (CVuroSalonDoc* room = FindRoom(connectionId)) {
         room->OnRoomMessage(sender, mode, colour, text);
+        m_notifications->OnRoomMessage(sender, text, connectionId);
+    }
 }
 
 void CChatFrame::OnIdentity(const SessionParams& params, int connectionId)

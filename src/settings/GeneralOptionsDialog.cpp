@@ -21,6 +21,9 @@ struct OptionRow {
 const OptionRow kRows[] = {
     {"RoomTimeStamps", "Horodatage des lignes dans les salons", ChatOptions::RoomTimeStampsOption},
     {"ReadableColours", "Couleurs lisibles (contraste renforcé)", ChatOptions::ReadableColoursOption},
+    {"Notifications", "Notifications du bureau (messages privés, mentions de votre pseudo)",
+     ChatOptions::NotificationsOption},
+    {"TrayOnClose", "Garder dans la zone de notification à la fermeture", ChatOptions::TrayOnCloseOption},
 };
 
 } // namespace
