@@ -10,6 +10,9 @@ scripts/setup.sh --run
 scripts/build.sh
 ROOT=$(pwd)
 BUILD="$ROOT/${BUILD_DIR:-build}"
+# --reading-aids: the room's time stamps, a link, the unread marker, the find bar.
+AIDS=()
+if [ "${1:-}" = "--reading-aids" ]; then AIDS=(--reading-aids); shift; fi
 OUT="${1:-$ROOT/docs/screenshot.png}"
 mkdir -p "$(dirname "$OUT")"
 WORK=$(mktemp -d)
@@ -44,5 +47,5 @@ for _ in $(seq 50); do [ -s "$WORK/sim.ports" ] && break; sleep 0.1; done
   --message "En ligne avec VuroClient3"
 
 # The settings store of this run only.
-(cd "$WORK" && HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" "$BUILD/tools/vuro-screenshot" "$OUT")
+(cd "$WORK" && HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" "$BUILD/tools/vuro-screenshot" "${AIDS[@]}" "$OUT")
 echo "picture: $OUT"

@@ -5,13 +5,20 @@
 // waits for the answer, shows the room and the dialogue side by side, and
 // saves a picture of the main window.
 //
-//   vuro-screenshot <picture.png>
+// With --reading-aids, the picture shows the reader's aids instead: time
+// stamps in the room, a link, the unread marker (the dialogue is in front
+// while the room talks) and the find bar.
+//
+//   vuro-screenshot [--reading-aids] <picture.png>
 #include "app/SessionFrame.h"
 #include "app/StartOptions.h"
 #include "app/VuroClient3App.h"
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroPVView.h"
+#include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
+#include "chat/VuroSalonView.h"
+#include "framework/ChatOptions.h"
 #include "framework/DocTemplate.h"
 #include "framework/FormView.h"
 #include "framework/MdiChildFrame.h"
@@ -58,8 +65,10 @@ int OthersLines(const CVuroSalonDoc& room, const std::string& own)
     return count;
 }
 
-bool Drive(CSessionFrame& frame, const QString& picture)
+bool Drive(CSessionFrame& frame, const QString& picture, bool aids)
 {
+    if (aids)
+        framework::ChatOptions::Instance().SetRoomTimeStamps(true);
     // No window manager on the display: the window takes the screen itself.
     frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     frame.show();
@@ -107,8 +116,22 @@ bool Drive(CSessionFrame& frame, const QString& picture)
     if (!WaitFor([&] { return dialogue->Lines().size() >= 2; }, 30000))
         return Fail("no answer in the dialogue");
 
-    // The room talks for a while (the bots greet the newcomer too).
-    WaitFor([&] { return OthersLines(*salon, own) >= 10; }, 90000);
+    auto* roomView = qobject_cast<CVuroSalonView*>(salon->Views().front());
+    if (aids) {
+        // A line with an address, then the room talks behind the dialogue.
+        frame.ActivateWindow(salon);
+        roomView->Input()->setText(QStringLiteral("Le programme du concert : https://www.example.org/concert ."));
+        const std::size_t lines = salon->Lines().size();
+        roomView->OnSend();
+        WaitFor([&] { return salon->Lines().size() > lines; }, 10000);  // the line comes back
+        WaitFor([] { return false; }, 300);
+        const int before = OthersLines(*salon, own);
+        frame.ActivateWindow(dialogue);
+        WaitFor([&] { return OthersLines(*salon, own) >= before + 5; }, 90000);
+    } else {
+        // The room talks for a while (the bots greet the newcomer too).
+        WaitFor([&] { return OthersLines(*salon, own) >= 10; }, 90000);
+    }
 
     // The room on the left, the dialogue on the right, over the lists.
     const QRect area = frame.MdiClient()->viewport()->rect();
@@ -119,6 +142,10 @@ bool Drive(CSessionFrame& frame, const QString& picture)
     dialogueFrame->raise();
     roomFrame->setGeometry(0, 0, split, area.height());
     frame.ActivateWindow(salon);
+    if (aids) {
+        roomView->Text()->OpenFind();
+        roomView->Text()->SetFindText(QStringLiteral("concert"));
+    }
     WaitFor([] { return false; }, 500);  // the last lines and the tiling painted
     if (!frame.grab().save(picture, "PNG"))
         return Fail("cannot write the picture");
@@ -131,14 +158,15 @@ int main(int argc, char* argv[])
 {
     SetApplicationNames();
     QApplication qtApp(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vuro-screenshot <picture.png>\n");
+    const bool aids = argc == 3 && QByteArray(argv[1]) == "--reading-aids";
+    if (argc != 2 && !aids) {
+        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids] <picture.png>\n");
         return 2;
     }
     CVuroClient3App app;
     if (!app.InitInstance())
         return 1;
     auto* frame = qobject_cast<CSessionFrame*>(app.MainWindow());
-    const bool done = frame && Drive(*frame, QString::fromLocal8Bit(argv[1]));
+    const bool done = frame && Drive(*frame, QString::fromLocal8Bit(argv[argc - 1]), aids);
     return done ? 0 : 1;
 }
