@@ -8,10 +8,13 @@
 #include "host/WindowDirectory.h"
 #include "net/ChatRecords.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CChatLogger;
 class CChatSessionManager;
+class CReconnectController;
 class CWebPageOpener;
 class CVuroClient3Doc;
 class CVuroAmisDoc;
@@ -182,6 +185,11 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
 
+    // The chat logs of the windows and the automatic reconnection (ChatFrameLogs.cpp).
+    CChatLogger* ChatLogger() const { return m_chatLogger.get(); }
+    CReconnectController* Reconnection() const { return m_reconnect.get(); }
+    void OpenLogsFolder();
+
     // The debug window and the connection settings dialog (ChatFrameTools.cpp).
     void ShowDebugWindow() override;
     void EditConnectionSettings() override;
@@ -202,10 +210,16 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
+    // (ChatFrameLogs.cpp)
+    void MakeLogsAndReconnection();
+    // The document, its lines now followed by the chat logs.
+    CVuroClient3Doc* Watched(CVuroClient3Doc* document);
     // The open private dialogues of the connection that its peers opened.
     int DialoguesOpenedByPeers(int connectionId) const;
 
     CIncomingDialogueGate m_incomingDialogues;
+    std::unique_ptr<CChatLogger> m_chatLogger;
+    std::unique_ptr<CReconnectController> m_reconnect;
 
     int m_timerId = 0;
 };

@@ -3,6 +3,8 @@
 // key); events for a window that is not open are dropped.
 #include "app/ChatFrame.h"
 
+#include "app/ReconnectController.h"
+
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroSalonDoc.h"
 #include "lists/VuroAmisDoc.h"
@@ -14,6 +16,7 @@ void CChatFrame::OnStateChanged(int, int newState, int connectionId)
 {
     if (CVuroSalonDoc* room = FindRoom(connectionId))
         room->OnStateChanged(newState);
+    m_reconnect->OnStateChanged(newState, connectionId);
 }
 
 void CChatFrame::OnUserInfo(const ChatUser& user, int connectionId)
@@ -175,6 +178,7 @@ void CChatFrame::OnConnectionError(int errorCode, int connectionId)
 {
     if (CVuroSalonDoc* room = FindRoom(connectionId))
         room->OnConnectionError(errorCode);
+    m_reconnect->OnConnectionError(errorCode, connectionId);
 }
 
 void CChatFrame::OnPeerDisconnected(const ChatUser& user, int connectionId)

@@ -21,6 +21,8 @@ struct OptionRow {
 const OptionRow kRows[] = {
     {"RoomTimeStamps", "Horodatage des lignes dans les salons", ChatOptions::RoomTimeStampsOption},
     {"ReadableColours", "Couleurs lisibles (contraste renforcé)", ChatOptions::ReadableColoursOption},
+    {"ChatLogs", "Journaux des conversations sur le disque", ChatOptions::ChatLogsOption},
+    {"AutoReconnect", "Reconnexion automatique", ChatOptions::AutoReconnectOption},
 };
 
 } // namespace
