@@ -64,7 +64,8 @@ private slots:
         QStringList texts;
         for (QCheckBox* box : dialog.Boxes())
             texts << box->text() + (box->isChecked() ? QStringLiteral(" [x]") : QString());
-        QCOMPARE(texts, (QStringList{"Horodatage des lignes dans les salons", "Couleurs lisibles (contraste renforcé)"}));
+        QCOMPARE(texts, (QStringList{"Horodatage des lignes dans les salons", "Couleurs lisibles (contraste renforcé)",
+                                     "Journaux des conversations sur le disque [x]", "Reconnexion automatique [x]"}));
         QVERIFY(Button(dialog, QStringLiteral("OK")));
         QVERIFY(Button(dialog, QStringLiteral("Annuler")));
     }
