@@ -185,10 +185,16 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
 
-    // The chat logs of the windows and the automatic reconnection (ChatFrameLogs.cpp).
+    // The chat logs of the windows, the automatic reconnection and the rooms
+    // of the last session (ChatFrameContinuity.cpp).
     CChatLogger* ChatLogger() const { return m_chatLogger.get(); }
     CReconnectController* Reconnection() const { return m_reconnect.get(); }
     void OpenLogsFolder();
+    // Remembers the open rooms for the next session.
+    void BeforeClose() override;
+    // The rooms of the identity's last session, when that option is on: the
+    // first in the new connection's window, one new connection for each other.
+    void RejoinLastRooms(int connectionId, const std::string& identity);
 
     // The debug window and the connection settings dialog (ChatFrameTools.cpp).
     void ShowDebugWindow() override;
@@ -210,7 +216,7 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
-    // (ChatFrameLogs.cpp)
+    // (ChatFrameContinuity.cpp)
     void MakeLogsAndReconnection();
     // The document, its lines now followed by the chat logs.
     CVuroClient3Doc* Watched(CVuroClient3Doc* document);

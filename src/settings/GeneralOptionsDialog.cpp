@@ -23,6 +23,7 @@ const OptionRow kRows[] = {
     {"ReadableColours", "Couleurs lisibles (contraste renforcé)", ChatOptions::ReadableColoursOption},
     {"ChatLogs", "Journaux des conversations sur le disque", ChatOptions::ChatLogsOption},
     {"AutoReconnect", "Reconnexion automatique", ChatOptions::AutoReconnectOption},
+    {"RoomsComeBack", "Rejoindre les salons de la dernière session", ChatOptions::RoomsComeBackOption},
 };
 
 } // namespace

@@ -155,6 +155,7 @@ private slots:
         QVERIFY(ConfigFile().WriteSettings(ConfigFile::kDefaultFileName, DemoSettings(m_sim.httpPort, m_sim.chatPort)));
         ChatOptions::Instance().Set(ChatOptions::AutoReconnectOption, true);
         ChatOptions::Instance().Set(ChatOptions::ChatLogsOption, true);
+        ChatOptions::Instance().Set(ChatOptions::RoomsComeBackOption, false);
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs").removeRecursively();
         StartApp(kFastFirstDelayMs);
         m_browser.urls.clear();
@@ -297,6 +298,55 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!QDir(folder).exists() || QDir(folder).entryList(QDir::Files).isEmpty());
         StartApp(kFastFirstDelayMs);
+    }
+
+    QStringList RoomTitles() const
+    {
+        QStringList titles;
+        for (framework::Document* document : m_frame->templates.room->Documents())
+            titles << document->GetTitle();
+        titles.sort();
+        return titles;
+    }
+
+    void roomsComeBackWithTheNextConnection()
+    {
+        QVERIFY(ConnectAndJoinFrance());
+        RoomInfo paris;
+        paris.name = "Paris";
+        paris.number = 3;
+        paris.kind = 4;
+        Directory()->JoinRoom(paris, -1);
+        QTRY_COMPARE_WITH_TIMEOUT(RoomTitles(), (QStringList{"#France 1", "#Paris 3"}), kWait);
+        m_frame->close();  // quitting remembers the open rooms
+        QTRY_COMPARE_WITH_TIMEOUT(control(m_sim.controlPort, "USERS").value(0), QByteArray("OK 0"), kWait);
+
+        // Option off: the next connection is a window without a room, as always.
+        StartApp(kFastFirstDelayMs);
+        QVERIFY(Connect());
+        QCOMPARE(RoomTitles(), QStringList{"Aucun Salon"});
+        m_app.reset();  // not quit through the window: what was kept stays
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE_WITH_TIMEOUT(control(m_sim.controlPort, "USERS").value(0), QByteArray("OK 0"), kWait);
+
+        ChatOptions::Instance().Set(ChatOptions::RoomsComeBackOption, true);
+        StartApp(kFastFirstDelayMs);
+        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
+        QTRY_COMPARE_WITH_TIMEOUT(RoomTitles(), (QStringList{"#France 1", "#Paris 3"}), kWait);
+        // On the server, each connection is in its room.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QStringList now;
+                for (const QByteArray& user : control(m_sim.controlPort, "USERS").mid(1))
+                    now << QString::fromLatin1(user.split('\t').value(3));
+                now.sort();
+                return now.size() == 2 && now[0].contains(QStringLiteral("France"))
+                    && now[1].contains(QStringLiteral("Paris"));
+            }(),
+            kWait);
+        // Taken: a further connection opens a window without a room.
+        QVERIFY(m_frame->RouteCommand(res::ID_CONNECT_NEW_ROOM));
+        QTRY_COMPARE_WITH_TIMEOUT(RoomTitles(), (QStringList{"#France 1", "#Paris 3", "Aucun Salon"}), kWait);
     }
 
     void theLogsFolderOpensOnTheDesktop()

@@ -65,7 +65,8 @@ private slots:
         for (QCheckBox* box : dialog.Boxes())
             texts << box->text() + (box->isChecked() ? QStringLiteral(" [x]") : QString());
         QCOMPARE(texts, (QStringList{"Horodatage des lignes dans les salons", "Couleurs lisibles (contraste renforcé)",
-                                     "Journaux des conversations sur le disque [x]", "Reconnexion automatique [x]"}));
+                                     "Journaux des conversations sur le disque [x]", "Reconnexion automatique [x]",
+                                     "Rejoindre les salons de la dernière session"}));
         QVERIFY(Button(dialog, QStringLiteral("OK")));
         QVERIFY(Button(dialog, QStringLiteral("Annuler")));
     }
