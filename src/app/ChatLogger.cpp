@@ -34,11 +34,19 @@ CChatLogger::CChatLogger(QString dataFolder, IdentityOf identityOf, TellFailure 
 
 CChatLogger::~CChatLogger() = default;
 
+QString CChatLogger::DataFolder() const
+{
+    return m_dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_dataFolder;
+}
+
 QString CChatLogger::LogsFolder() const
 {
-    const QString data =
-        m_dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_dataFolder;
-    return QDir(data).filePath(QStringLiteral("logs"));
+    return QDir(DataFolder()).filePath(QStringLiteral("logs"));
+}
+
+QString CChatLogger::FolderOf(const std::string& identity) const
+{
+    return CChatLog::FolderFor(DataFolder(), identity);
 }
 
 void CChatLogger::Watch(CVuroClient3Doc* document)
@@ -61,7 +69,7 @@ CChatLog& CChatLogger::LogOf(const std::string& identity)
 {
     std::unique_ptr<CChatLog>& log = m_logs[identity];
     if (!log) {
-        log = std::make_unique<CChatLog>(CChatLog::FolderFor(LogsFolder(), identity));
+        log = std::make_unique<CChatLog>(FolderOf(identity));
         connect(log.get(), &CChatLog::writeFailed, this, [this](const QString& path, const QString& reason) {
             if (m_failureTold || !m_tellFailure)
                 return;

@@ -30,13 +30,15 @@ public:
     CChatLogger(QString dataFolder, IdentityOf identityOf, TellFailure tellFailure, QObject* parent = nullptr);
     ~CChatLogger() override;
 
-    // The folder that holds the logs of every identity.
+    // The folder that holds the logs of every identity, and that of one.
     QString LogsFolder() const;
+    QString FolderOf(const std::string& identity) const;
     // Follows the lines of a room or private window; other windows are ignored.
     void Watch(CVuroClient3Doc* document);
     void FlushAll();
 
 private:
+    QString DataFolder() const;
     void OnLine(CVuroClient3Doc* document, const ChatLine& line);
     CChatLog& LogOf(const std::string& identity);
 

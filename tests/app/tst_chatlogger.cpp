@@ -85,7 +85,8 @@ private slots:
         const QStringList files = FilesUnder(top.path());
         QCOMPARE(files.size(), 2);
         for (const QString& file : files)
-            QVERIFY2(file.startsWith(QStringLiteral("data/logs/")) && !file.contains(QStringLiteral("..")),
+            QVERIFY2(file.startsWith(QStringLiteral("data/logs/") + CChatLog::SafeName(identity.toStdString()) + '/')
+                         && !file.split('/').contains(QStringLiteral("..")) && file.count('/') == 3,
                      qPrintable(file));
         QStringList texts;
         for (const QString& file : files)

@@ -132,7 +132,7 @@ class TestReconnectEndToEnd : public QObject {
 
     QString LogFile(CChatLog::Kind kind, const std::string& name) const
     {
-        const CChatLog log(CChatLog::FolderFor(m_frame->ChatLogger()->LogsFolder(), "demo"));
+        const CChatLog log(m_frame->ChatLogger()->FolderOf("demo"));
         return log.FileFor(kind, name, QDate::currentDate());
     }
     static QString ReadAll(const QString& path)
@@ -293,7 +293,7 @@ private slots:
     {
         ChatOptions::Instance().Set(ChatOptions::ChatLogsOption, false);
         QVERIFY(ConnectAndJoinFrance());
-        const QString folder = CChatLog::FolderFor(m_frame->ChatLogger()->LogsFolder(), "demo");
+        const QString folder = m_frame->ChatLogger()->FolderOf("demo");
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!QDir(folder).exists() || QDir(folder).entryList(QDir::Files).isEmpty());
