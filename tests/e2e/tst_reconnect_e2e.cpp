@@ -72,11 +72,19 @@ class TestReconnectEndToEnd : public QObject {
             lines << framework::FromCp1252(line.text);
         return lines;
     }
-    int CountOf(const QString& text) const { return int(Lines().count(text)); }
-    bool Said(const std::string& text) const { return Lines().contains(framework::FromCp1252(text)); }
+    // Every line the room window has shown since it connected: rejoining
+    // its room empties the window, not this.
+    QStringList m_said;
+    void Follow()
+    {
+        connect(Room(), &CVuroClient3Doc::lineAdded, this,
+                [this](const ChatLine& line) { m_said << framework::FromCp1252(line.text); });
+    }
+    int CountOf(const QString& text) const { return int(m_said.count(text)); }
+    bool Said(const std::string& text) const { return m_said.contains(framework::FromCp1252(text)); }
     bool AnyReconnectionLine() const
     {
-        for (const QString& line : Lines())
+        for (const QString& line : m_said)
             if (line.contains(QStringLiteral("Reconnexion")) || line.contains(QStringLiteral("reconnexion")))
                 return true;
         return false;
@@ -109,6 +117,7 @@ class TestReconnectEndToEnd : public QObject {
     {
         if (!Connect())
             return false;
+        Follow();
         RoomInfo france;
         france.name = "France";
         france.number = 1;
@@ -159,6 +168,7 @@ private slots:
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs").removeRecursively();
         StartApp(kFastFirstDelayMs);
         m_browser.urls.clear();
+        m_said.clear();
     }
 
     void cleanup()
