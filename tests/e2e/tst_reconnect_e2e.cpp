@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -251,7 +252,8 @@ private slots:
         StartApp(60000);
         QVERIFY(ConnectAndJoinFrance());
         Control("CLOSE Pierrot");
-        QTRY_VERIFY_WITH_TIMEOUT(Said(CReconnectController::CountdownText(60000)), kWait);
+        // A minute, give or take the schedule's jitter.
+        QTRY_VERIFY_WITH_TIMEOUT(m_said.filter(QRegularExpression(QStringLiteral("^Reconnexion dans (5[4-9]|6[0-6]) s…$"))).size() == 1, kWait);
         QVERIFY(m_frame->Reconnection()->IsWaiting(1025));
         QVERIFY(m_frame->RouteCommand(res::ID_DISCONNECT));
         QVERIFY(!m_frame->Reconnection()->IsWaiting(1025));
