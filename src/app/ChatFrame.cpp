@@ -4,7 +4,9 @@
 // events of the connections are routed in ChatFrameEvents.cpp.
 #include "app/ChatFrame.h"
 
+#include "app/ChatLogger.h"
 #include "app/NotificationCentre.h"
+#include "app/ReconnectController.h"
 #include "app/TrayIcon.h"
 #include "chat/VuroClient3Doc.h"
 #include "chat/VuroPVDoc.h"
@@ -34,6 +36,7 @@ CChatFrame::CChatFrame()
     : m_notifications(new CNotificationCentre(*this))
     , m_tray(new CTrayIcon(*this, QSystemTrayIcon::isSystemTrayAvailable()))
 {
+    MakeLogsAndReconnection();
     connect(m_notifications, &CNotificationCentre::unreadChanged, m_tray, &CTrayIcon::SetCount);
 }
 
@@ -145,13 +148,13 @@ CVuroAmisDoc* CChatFrame::FindFriendsOf(int connectionId) const
 
 CVuroClient3Doc* CChatFrame::CreateWindow(framework::DocTemplate* docTemplate, int number, const std::string& key)
 {
-    return CVuroClient3Doc::OpenWindow(docTemplate, number, key, true);
+    return Watched(CVuroClient3Doc::OpenWindow(docTemplate, number, key, true));
 }
 
 CVuroClient3Doc* CChatFrame::CreateWindowBehind(framework::DocTemplate* docTemplate, int number,
                                                 const std::string& key)
 {
-    return CVuroClient3Doc::OpenWindow(docTemplate, number, key, false);
+    return Watched(CVuroClient3Doc::OpenWindow(docTemplate, number, key, false));
 }
 
 void CChatFrame::ActivateWindow(framework::Document* document)
@@ -217,6 +220,7 @@ void CChatFrame::RoomWindowClosed(int connectionId, const std::string& key)
 {
     --m_roomWindowCount;
     m_incomingDialogues.Forget(connectionId);
+    m_reconnect->Stop(connectionId);
     CloseFriendsIfOrphan(key);
     if (m_roomWindowCount > 0)
         return;
@@ -459,6 +463,7 @@ bool CChatFrame::SendPrivateMessage(const std::string& key, int mode, int colour
 
 bool CChatFrame::Disconnect(int connectionId)
 {
+    m_reconnect->Stop(connectionId);
     CChatSessionManager* sessions = GetSessionManager();
     return sessions && sessions->Disconnect(connectionId);
 }
@@ -470,6 +475,7 @@ bool CChatFrame::OnUpdateCommand(int id, framework::CmdUI& ui)
     switch (id) {
     case res::ID_CONNECT_NEW_ROOM:
     case res::ID_DISCONNECT:
+    case res::ID_OPEN_LOGS_FOLDER:
         ui.Enable(true);
         return true;
     case res::ID_CONNECTION_SETTINGS:
@@ -498,6 +504,9 @@ bool CChatFrame::OnCommand(int id)
         return true;
     case res::ID_SHOW_DEBUG:
         ShowDebugWindow();
+        return true;
+    case res::ID_OPEN_LOGS_FOLDER:
+        OpenLogsFolder();
         return true;
     default:
         return CMainFrame::OnCommand(id);

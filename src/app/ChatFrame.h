@@ -8,12 +8,15 @@
 #include "host/WindowDirectory.h"
 #include "net/ChatRecords.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CChatLogger;
 class CChatSessionManager;
 class CNotificationCentre;
 class CTrayIcon;
+class CReconnectController;
 class CWebPageOpener;
 class CVuroClient3Doc;
 class CVuroAmisDoc;
@@ -184,6 +187,17 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, framework::CmdUI& ui) override;
 
+    // The chat logs of the windows, the automatic reconnection and the rooms
+    // of the last session (ChatFrameContinuity.cpp).
+    CChatLogger* ChatLogger() const { return m_chatLogger.get(); }
+    CReconnectController* Reconnection() const { return m_reconnect.get(); }
+    void OpenLogsFolder();
+    // Remembers the open rooms for the next session.
+    void BeforeClose() override;
+    // The rooms of the identity's last session, when that option is on: the
+    // first in the new connection's window, one new connection for each other.
+    void RejoinLastRooms(int connectionId, const std::string& identity);
+
     // The debug window and the connection settings dialog (ChatFrameTools.cpp).
     void ShowDebugWindow() override;
     void EditConnectionSettings() override;
@@ -211,12 +225,18 @@ protected:
 
 private:
     std::vector<CVuroSalonDoc*> RoomWindows() const;
+    // (ChatFrameContinuity.cpp)
+    void MakeLogsAndReconnection();
+    // The document, its lines now followed by the chat logs.
+    CVuroClient3Doc* Watched(CVuroClient3Doc* document);
     // The open private dialogues of the connection that its peers opened.
     int DialoguesOpenedByPeers(int connectionId) const;
 
     CIncomingDialogueGate m_incomingDialogues;
     CNotificationCentre* m_notifications; // children
     CTrayIcon* m_tray;
+    std::unique_ptr<CChatLogger> m_chatLogger;
+    std::unique_ptr<CReconnectController> m_reconnect;
 
     int m_timerId = 0;
 };

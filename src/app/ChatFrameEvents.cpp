@@ -4,6 +4,7 @@
 #include "app/ChatFrame.h"
 
 #include "app/NotificationCentre.h"
+#include "app/ReconnectController.h"
 
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroSalonDoc.h"
@@ -16,6 +17,7 @@ void CChatFrame::OnStateChanged(int, int newState, int connectionId)
 {
     if (CVuroSalonDoc* room = FindRoom(connectionId))
         room->OnStateChanged(newState);
+    m_reconnect->OnStateChanged(newState, connectionId);
 }
 
 void CChatFrame::OnUserInfo(const ChatUser& user, int connectionId)
@@ -181,6 +183,7 @@ void CChatFrame::OnConnectionError(int errorCode, int connectionId)
 {
     if (CVuroSalonDoc* room = FindRoom(connectionId))
         room->OnConnectionError(errorCode);
+    m_reconnect->OnConnectionError(errorCode, connectionId);
 }
 
 void CChatFrame::OnPeerDisconnected(const ChatUser& user, int connectionId)

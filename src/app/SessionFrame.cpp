@@ -63,6 +63,7 @@ void CSessionFrame::ConnectNewRoom()
             roomFrame->setUpdatesEnabled(true);
     });
     QTimer::singleShot(kCompanionDelayMs, this, [this, connectionId] { m_sessionManager->RunPending(connectionId); });
+    RejoinLastRooms(connectionId, params.login);
 }
 
 QWidget* CSessionFrame::RoomFrame(int connectionId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatLine.h"
 #include "framework/Document.h"
 
 #include <string>
@@ -44,6 +45,10 @@ public:
     virtual void OnFinalRelease();
     // Sets the title that the frame caption and the tab show.
     virtual void UpdateTitle();
+
+signals:
+    // A line was added to the window's text (room and private windows).
+    void lineAdded(const ChatLine& line);
 
 private:
     IWindowHost* m_host;

@@ -87,6 +87,7 @@ void CVuroPVDoc::AddLine(ChatLine line)
         Host()->RedrawTabs();
     m_lines.push_back(std::move(line));
     UpdateAllViews(nullptr, LineAdded, &m_lines);
+    emit lineAdded(m_lines.back());
     if (const int cut = TrimOldestLines(m_lines))
         UpdateAllViews(nullptr, LinesTrimmed, cut);
 }

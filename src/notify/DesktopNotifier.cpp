@@ -94,7 +94,7 @@ void CDesktopNotifier::Notify(const QString& key, const QString& summary, const 
         return;
 
     Entry& entry = entries_[key];
-    const bool grouped = entry.inFlight || (entry.id != 0 && entry.shown.isValid() &&
+    const bool grouped = entry.inFlight || (entry.id != 0 && entry.shown.isValid() && groupWindowMs_ > 0 &&
                                             !entry.shown.hasExpired(groupWindowMs_));
     entry.count = grouped ? entry.count + 1 : 1;
     if (!grouped && entry.id != 0) {

@@ -39,7 +39,7 @@ public:
     bool IsHeld() const { return held_; }
     int HeldCount() const { return heldCount_; }
     // How long after a key's last notification the next one replaces it
-    // (unless the user closed it before).
+    // (unless the user closed it before); 0: never.
     void SetGroupWindow(int milliseconds) { groupWindowMs_ = milliseconds; }
 
     // Calls to the service whose answer has not come yet.

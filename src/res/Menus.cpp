@@ -18,7 +18,7 @@ const MenuTable& MainMenu()
           {ID_AUTO_UPDATE, "&Mise à jour automatique\tCtrl+M"},
           {},
           {ID_APP_EXIT, "&Quitter\tCtrl+Q"}}},
-        {"Ou&tils", {{ID_AUTO_EJECT, "Auto éjection"}}},
+        {"Ou&tils", {{ID_AUTO_EJECT, "Auto éjection"}, {ID_OPEN_LOGS_FOLDER, "Ouvrir le dossier des journaux"}}},
         {"&Option",
          {{ID_CONNECTION_SETTINGS, "&Paramètres de connexion\tCtrl+P"},
           {ID_GENERAL_OPTIONS, "&Options générales\tCtrl+O"}}},

@@ -23,6 +23,7 @@ inline constexpr int ID_DISCONNECT = 32773;
 inline constexpr int ID_AUTO_UPDATE = 32774;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_AUTO_EJECT = 32803;
+inline constexpr int ID_OPEN_LOGS_FOLDER = 32810;
 inline constexpr int ID_CONNECTION_SETTINGS = 32777;
 inline constexpr int ID_GENERAL_OPTIONS = 32795;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;

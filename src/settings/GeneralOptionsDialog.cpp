@@ -24,6 +24,9 @@ const OptionRow kRows[] = {
     {"Notifications", "Notifications du bureau (messages privés, mentions de votre pseudo)",
      ChatOptions::NotificationsOption},
     {"TrayOnClose", "Garder dans la zone de notification à la fermeture", ChatOptions::TrayOnCloseOption},
+    {"ChatLogs", "Journaux des conversations sur le disque", ChatOptions::ChatLogsOption},
+    {"AutoReconnect", "Reconnexion automatique", ChatOptions::AutoReconnectOption},
+    {"RoomsComeBack", "Rejoindre les salons de la dernière session", ChatOptions::RoomsComeBackOption},
 };
 
 } // namespace

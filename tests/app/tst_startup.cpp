@@ -81,7 +81,7 @@ private slots:
 
         const QStringList expected = {
             "&Fichier|Co&nnexion/Nouveau Salon\tCtrl+A|&Deconnection\tCtrl+D|-|&Mise à jour automatique\tCtrl+M|-|&Quitter\tCtrl+Q",
-            "Ou&tils|Auto éjection",
+            "Ou&tils|Auto éjection|Ouvrir le dossier des journaux",
             "&Option|&Paramètres de connexion\tCtrl+P|&Options générales\tCtrl+O",
             "&Affichage|Barre d'é&tat|Barre d'onglets",
             "Fe&nètres|Ca&scade|Mosaïque &Horizontale\tCtrl+H|Mosaïque Ver&ticale\tCtrl+T|Arran&ger les Fenètres\tCtrl+G"
@@ -117,6 +117,7 @@ private slots:
         QTest::newRow("connect") << res::ID_CONNECT_NEW_ROOM << true;
         QTest::newRow("disconnect") << res::ID_DISCONNECT << true;
         QTest::newRow("settings") << res::ID_CONNECTION_SETTINGS << true;
+        QTest::newRow("logs folder") << res::ID_OPEN_LOGS_FOLDER << true;
         QTest::newRow("tab bar") << res::ID_VIEW_TAB_BAR << true;
         QTest::newRow("full screen, no child") << res::ID_WINDOW_FULLSCREEN << false;
         QTest::newRow("debug window") << res::ID_SHOW_DEBUG << true;

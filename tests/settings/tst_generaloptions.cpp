@@ -67,7 +67,9 @@ private slots:
         // Each option's default: what the windows did before it stays unless turned on.
         QCOMPARE(texts, (QStringList{"Horodatage des lignes dans les salons", "Couleurs lisibles (contraste renforcé)",
                                      "Notifications du bureau (messages privés, mentions de votre pseudo) [x]",
-                                     "Garder dans la zone de notification à la fermeture"}));
+                                     "Garder dans la zone de notification à la fermeture",
+                                     "Journaux des conversations sur le disque [x]", "Reconnexion automatique [x]",
+                                     "Rejoindre les salons de la dernière session"}));
         QVERIFY(Button(dialog, QStringLiteral("OK")));
         QVERIFY(Button(dialog, QStringLiteral("Annuler")));
     }
@@ -138,7 +140,7 @@ private slots:
         QVERIFY(frame->RouteCommand(res::ID_GENERAL_OPTIONS));
         QCOMPARE(prompts->shown.size(), std::size_t(1));
         QCOMPARE(prompts->shown.front().text, QStringLiteral("Options générales"));
-        QCOMPARE(seen, (QStringList{"0", "1", "1", "0"}));
+        QCOMPARE(seen, (QStringList{"0", "1", "1", "0", "1", "1", "0"}));
         QCOMPARE(Stored(), QStringLiteral("1 0"));
     }
 };
