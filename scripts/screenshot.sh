@@ -10,9 +10,11 @@ scripts/setup.sh --run
 scripts/build.sh
 ROOT=$(pwd)
 BUILD="$ROOT/${BUILD_DIR:-build}"
-# --reading-aids: the room's time stamps, a link, the unread marker, the find bar.
-AIDS=()
-if [ "${1:-}" = "--reading-aids" ]; then AIDS=(--reading-aids); shift; fi
+# Other pictures (tools/screenshot/main.cpp): --reading-aids, --notification
+# (through a notification service that draws on the screen: dunst, started
+# here on a session bus of its own), --options.
+MODE=()
+case "${1:-}" in --reading-aids|--notification|--options) MODE=("$1"); shift ;; esac
 OUT="${1:-$ROOT/docs/screenshot.png}"
 mkdir -p "$(dirname "$OUT")"
 WORK=$(mktemp -d)
@@ -47,5 +49,11 @@ for _ in $(seq 50); do [ -s "$WORK/sim.ports" ] && break; sleep 0.1; done
   --message "En ligne avec VuroClient3"
 
 # The settings store of this run only.
-(cd "$WORK" && HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" "$BUILD/tools/vuro-screenshot" "${AIDS[@]}" "$OUT")
+shoot=("$BUILD/tools/vuro-screenshot" "${MODE[@]}" "$OUT")
+if [ "${MODE[*]}" = "--notification" ]; then
+  command -v dunst >/dev/null || { echo "the notification picture needs dunst (apt-get install dunst)" >&2; exit 1; }
+  # shellcheck disable=SC2016
+  shoot=(dbus-run-session -- sh -c 'dunst >/dev/null 2>&1 & sleep 1; exec "$0" "$@"' "${shoot[@]}")
+fi
+(cd "$WORK" && HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" "${shoot[@]}")
 echo "picture: $OUT"

@@ -5,11 +5,16 @@
 // waits for the answer, shows the room and the dialogue side by side, and
 // saves a picture of the main window.
 //
-// With --reading-aids, the picture shows the reader's aids instead: time
-// stamps in the room, a link, the unread marker (the dialogue is in front
-// while the room talks) and the find bar.
+// Other pictures:
+//   --reading-aids  the reader's aids: time stamps in the room, a link, the
+//                   unread marker (the dialogue is in front while the room
+//                   talks) and the find bar;
+//   --notification  the whole screen when the bot's answer comes into the
+//                   dialogue while the room is in front (the desktop's
+//                   notification service draws it);
+//   --options       the "Options générales" dialog over the windows.
 //
-//   vuro-screenshot [--reading-aids] <picture.png>
+//   vuro-screenshot [--reading-aids | --notification | --options] <picture.png>
 #include "app/SessionFrame.h"
 #include "app/StartOptions.h"
 #include "app/VuroClient3App.h"
@@ -24,6 +29,7 @@
 #include "framework/MdiChildFrame.h"
 #include "lists/VuroSalonsDoc.h"
 #include "res/Resource.h"
+#include "settings/GeneralOptionsDialog.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -65,8 +71,11 @@ int OthersLines(const CVuroSalonDoc& room, const std::string& own)
     return count;
 }
 
-bool Drive(CSessionFrame& frame, const QString& picture, bool aids)
+enum class Picture { Main, ReadingAids, Notification, Options };
+
+bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
 {
+    const bool aids = kind == Picture::ReadingAids;
     if (aids)
         framework::ChatOptions::Instance().SetRoomTimeStamps(true);
     // No window manager on the display: the window takes the screen itself.
@@ -113,6 +122,14 @@ bool Drive(CSessionFrame& frame, const QString& picture, bool aids)
     auto* view = qobject_cast<CVuroPVView*>(dialogue->Views().front());
     qobject_cast<QLineEdit*>(view->Control(res::IDC_PV_INPUT))->setText(QStringLiteral("Bonsoir ! Tu vas au concert ce soir ?"));
     qobject_cast<QPushButton*>(view->Control(res::IDC_PV_SEND))->click();
+    if (kind == Picture::Notification) {
+        // The answer comes while the room is in front: the desktop tells it.
+        frame.ActivateWindow(salon);
+        if (!WaitFor([&] { return dialogue->Lines().size() >= 2; }, 30000))
+            return Fail("no answer in the dialogue");
+        WaitFor([] { return false; }, 1500);  // the notification drawn
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+    }
     if (!WaitFor([&] { return dialogue->Lines().size() >= 2; }, 30000))
         return Fail("no answer in the dialogue");
 
@@ -147,6 +164,14 @@ bool Drive(CSessionFrame& frame, const QString& picture, bool aids)
         roomView->Text()->SetFindText(QStringLiteral("concert"));
     }
     WaitFor([] { return false; }, 500);  // the last lines and the tiling painted
+    if (kind == Picture::Options) {
+        CGeneralOptionsDialog options(&frame);
+        options.ReadOptions();
+        options.show();
+        options.move(frame.geometry().center() - options.rect().center());
+        WaitFor([] { return false; }, 500);
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+    }
     if (!frame.grab().save(picture, "PNG"))
         return Fail("cannot write the picture");
     return true;
@@ -158,15 +183,22 @@ int main(int argc, char* argv[])
 {
     SetApplicationNames();
     QApplication qtApp(argc, argv);
-    const bool aids = argc == 3 && QByteArray(argv[1]) == "--reading-aids";
-    if (argc != 2 && !aids) {
-        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids] <picture.png>\n");
+    Picture kind = Picture::Main;
+    if (argc == 3) {
+        const QByteArray mode = argv[1];
+        kind = mode == "--reading-aids" ? Picture::ReadingAids
+             : mode == "--notification" ? Picture::Notification
+             : mode == "--options"      ? Picture::Options
+                                        : Picture::Main;
+    }
+    if (argc < 2 || argc > 3 || (argc == 3 && kind == Picture::Main)) {
+        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options] <picture.png>\n");
         return 2;
     }
     CVuroClient3App app;
     if (!app.InitInstance())
         return 1;
     auto* frame = qobject_cast<CSessionFrame*>(app.MainWindow());
-    const bool done = frame && Drive(*frame, QString::fromLocal8Bit(argv[argc - 1]), aids);
+    const bool done = frame && Drive(*frame, QString::fromLocal8Bit(argv[argc - 1]), kind);
     return done ? 0 : 1;
 }
