@@ -31,10 +31,15 @@ void CChatFrame::MakeLogsAndReconnection()
             if (room && room->State() == StateIdle)
                 RestartConnection(connectionId);
         },
-        [this](int connectionId, const std::string& text) {
-            if (CVuroSalonDoc* room = FindRoom(connectionId)) {
+        [this](int connectionId, const std::string& text, const std::string& replaces) {
+            CVuroSalonDoc* room = FindRoom(connectionId);
+            if (!room)
+                return;
+            if (replaces.empty()) {
                 room->AddNotice(text, true);
                 room->SetModifiedFlag(true);
+            } else {
+                room->ReplaceNotice(replaces, text);
             }
         });
 }

@@ -5,6 +5,9 @@
 #include "framework/SettingsStore.h"
 #include "net/ChatRecords.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 std::string Text(const QString& text)
@@ -59,11 +62,15 @@ CReconnectController::Connection& CReconnectController::Of(int connectionId)
             const auto found = m_connections.find(connectionId);
             if (found == m_connections.end())
                 return;
-            if (m_tell)
-                m_tell(connectionId, AttemptText(found->second->schedule.Attempts()));
+            found->second->tick->stop();
+            Say(connectionId, AttemptText(found->second->schedule.Attempts()));
             if (m_restart)
                 m_restart(connectionId);
         });
+        connection->tick = new QTimer(this);
+        connection->tick->setSingleShot(true);
+        connection->tick->setTimerType(Qt::PreciseTimer);
+        connect(connection->tick, &QTimer::timeout, this, [this, connectionId] { Tick(connectionId); });
     }
     return *connection;
 }
@@ -74,14 +81,16 @@ void CReconnectController::OnStateChanged(int newState, int connectionId)
         return;
     if (newState != StateConnected) {
         // A login under way, this one's or the user's: the waiting attempt is moot.
-        if (const auto found = m_connections.find(connectionId); found != m_connections.end())
+        if (const auto found = m_connections.find(connectionId); found != m_connections.end()) {
             found->second->timer->stop();
+            found->second->tick->stop();
+        }
         return;
     }
     Connection& connection = Of(connectionId);
     connection.loggedIn = true;
-    if (connection.schedule.IsRetrying() && m_tell)
-        m_tell(connectionId, SuccessText());
+    if (connection.schedule.IsRetrying())
+        Say(connectionId, SuccessText());
     connection.schedule.Reset();
 }
 
@@ -99,12 +108,40 @@ void CReconnectController::OnConnectionError(int errorCode, int connectionId)
         return;
     }
     const int delayMs = connection.schedule.Next();
-    if (m_tell)
-        m_tell(connectionId, CountdownText(delayMs));
+    connection.countdownShown.clear();
+    connection.timer->start(delayMs);
+    // Said once the window has told the drop itself (the connection's
+    // return to idle follows its error).
+    connection.tick->start(0);
+}
+
+void CReconnectController::Tick(int connectionId)
+{
+    const auto found = m_connections.find(connectionId);
+    if (found == m_connections.end() || !found->second->timer->isActive())
+        return;
+    Connection& connection = *found->second;
+    const int remainingMs = std::max(connection.timer->remainingTime(), 0);
+    const std::string text = CountdownText(remainingMs);
+    if (text != connection.countdownShown) {
+        const std::string replaces = std::exchange(connection.countdownShown, text);
+        Say(connectionId, text, replaces);
+    }
     // The tell may have closed the window, and Stop this connection with it.
     const auto still = m_connections.find(connectionId);
-    if (still != m_connections.end())
-        still->second->timer->start(delayMs);
+    if (still == m_connections.end())
+        return;
+    // The shown count drops when the time left reaches the whole second
+    // below it; the last second ends with the attempt itself.
+    const int seconds = (remainingMs + 999) / 1000;
+    if (seconds > 1)
+        still->second->tick->start(remainingMs - (seconds - 1) * 1000 + 1);
+}
+
+void CReconnectController::Say(int connectionId, const std::string& text, const std::string& replaces)
+{
+    if (m_tell)
+        m_tell(connectionId, text, replaces);
 }
 
 void CReconnectController::Stop(int connectionId)
@@ -114,8 +151,8 @@ void CReconnectController::Stop(int connectionId)
         return;
     const bool waiting = found->second->timer->isActive();
     Forget(connectionId);
-    if (waiting && m_tell)
-        m_tell(connectionId, StoppedText());
+    if (waiting)
+        Say(connectionId, StoppedText());
 }
 
 bool CReconnectController::IsWaiting(int connectionId) const
@@ -129,7 +166,9 @@ void CReconnectController::Forget(int connectionId)
     const auto found = m_connections.find(connectionId);
     if (found == m_connections.end())
         return;
-    found->second->timer->stop();
-    found->second->timer->deleteLater();
+    for (QTimer* timer : {found->second->timer, found->second->tick}) {
+        timer->stop();
+        timer->deleteLater();
+    }
     m_connections.erase(found);
 }

@@ -21,8 +21,10 @@ public:
     // Starts the connection again, as the user's "Co&nnexion/Nouveau Salon"
     // does for that window; does nothing when the window is gone or busy.
     using Restart = std::function<void(int connectionId)>;
-    // A line in the room window's console (Windows-1252).
-    using Tell = std::function<void(int connectionId, const std::string& text)>;
+    // A line in the room window's console (Windows-1252); replaces, when not
+    // empty, is the line this one takes the place of: the countdown ticks
+    // in place rather than adding a line each second.
+    using Tell = std::function<void(int connectionId, const std::string& text, const std::string& replaces)>;
 
     // The store's "Options/ReconnectFirstDelayMs" sets a shorter first
     // delay (tests); the schedule's own otherwise.
@@ -50,10 +52,16 @@ private:
         CReconnectSchedule schedule;
         // Deleted later: a connection may be forgotten from its timer's own signal.
         QTimer* timer = nullptr;
+        // Wakes when the countdown's whole seconds change.
+        QTimer* tick = nullptr;
+        std::string countdownShown;
         bool loggedIn = false;
     };
     Connection& Of(int connectionId);
     void Forget(int connectionId);
+    void Say(int connectionId, const std::string& text, const std::string& replaces = {});
+    // Shows the seconds left and waits for the next whole second.
+    void Tick(int connectionId);
 
     Restart m_restart;
     Tell m_tell;

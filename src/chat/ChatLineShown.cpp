@@ -44,6 +44,16 @@ void ShowChatLine(CChatRichEdit& text, ChatLine& line, bool stamps)
         text.SetLineBackground(line.start, MentionBackground());
 }
 
+void ReplaceChatLineText(CChatRichEdit& text, const ChatLine& line, const std::string& previous, bool stamps)
+{
+    int at = line.start + CChatRichEdit::PrefixLength(line);
+    if (stamps)
+        at += CChatRichEdit::DisplayedLength(TimeStamp(line.time));
+    const CChatRichEdit::EditBatch batch(text);
+    text.InsertAt(at, line.text, line.colour, line.mode, line.highlight != 0);
+    text.RemoveAt(at + CChatRichEdit::DisplayedLength(line.text), CChatRichEdit::DisplayedLength(previous));
+}
+
 void ToggleChatStamps(CChatRichEdit& text, ChatLineList& lines, bool stamps)
 {
     // Every line before this one has gained or lost a stamp already: its

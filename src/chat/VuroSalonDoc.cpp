@@ -10,6 +10,7 @@
 #include "res/UserColours.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -213,6 +214,17 @@ void CVuroSalonDoc::AddNotice(const std::string& text, bool highlight)
     line.highlight = highlight ? 1 : 0;
     line.time = std::chrono::system_clock::now();
     AddLine(std::move(line));
+}
+
+void CVuroSalonDoc::ReplaceNotice(const std::string& previous, const std::string& text)
+{
+    if (m_lines.empty() || !m_lines.back().senderPseudo.empty() || m_lines.back().text != previous) {
+        AddNotice(text, true);
+        return;
+    }
+    // Shown in place: the log keeps the line as it was first said.
+    const std::string was = std::exchange(m_lines.back().text, text);
+    UpdateAllViews(nullptr, LastLineReplaced, &was);
 }
 
 void CVuroSalonDoc::AddLine(ChatLine line)

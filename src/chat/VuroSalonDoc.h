@@ -43,6 +43,7 @@ public:
         AddressUser = 8,     // arg: const std::string* (the pseudonym)
         LinesTrimmed = 9,    // arg: int, the number of characters the oldest lines took
         TimesToggled = 10,   // arg: ChatLineList*; add or remove every stamp (see TimeStamps())
+        LastLineReplaced = 11, // arg: const std::string*, the text the last line had (see ReplaceNotice())
     };
 
     // The members a window keeps: the busiest rooms hold a few hundred
@@ -99,6 +100,9 @@ public:
 
     // A notice: a red line without sender.
     void AddNotice(const std::string& text, bool highlight);
+    // Puts text in the place of the last line when that is still the notice
+    // previous (a count that changes in place); adds it as a notice otherwise.
+    void ReplaceNotice(const std::string& previous, const std::string& text);
 
     // "#<name> <number>", or "Aucun Salon" before a room is known.
     void UpdateTitle() override;

@@ -199,6 +199,10 @@ void CVuroSalonView::OnUpdate(framework::FormView*, int hint, const framework::H
         if (const auto* count = std::any_cast<int>(&arg))
             m_text->RemoveHead(*count);
         break;
+    case CVuroSalonDoc::LastLineReplaced:
+        if (const auto* was = std::any_cast<const std::string*>(&arg); was && *was && !room->Lines().empty())
+            ReplaceChatLineText(*m_text, room->Lines().back(), **was, room->TimeStamps());
+        break;
     case CVuroSalonDoc::TimesToggled:
         if (const auto* lines = std::any_cast<ChatLineList*>(&arg); lines && *lines)
             ToggleChatStamps(*m_text, **lines, room->TimeStamps());

@@ -196,6 +196,58 @@ private slots:
             QString::fromLatin1(TimeStamp(notice.time).c_str()) + QStringLiteral("Information : info")));
     }
 
+    void aNoticeChangesInPlace_data()
+    {
+        QTest::addColumn<bool>("stamps");
+        QTest::newRow("without stamps") << false;
+        QTest::newRow("with stamps") << true;
+    }
+    // A count that changes each second (the reconnection's) takes the place
+    // of its own line, as long as nothing came after it.
+    void aNoticeChangesInPlace()
+    {
+        QFETCH(bool, stamps);
+        framework::ChatOptions::Instance().SetRoomTimeStamps(stamps);
+        Connected(m_doc, kRoom, "Pierrot");
+        m_frame->OnRoomMessage(User("b1", "Zoe", 0), 1, 1, "avant", kRoom);
+        CRoomRichEdit* text = m_view->Text();
+        text->SetActive(false);
+        int added = 0;
+        connect(m_doc, &CVuroClient3Doc::lineAdded, this, [&] { ++added; });
+
+        const std::string first = Cp(QStringLiteral("Reconnexion dans 12 s…"));
+        const std::string second = Cp(QStringLiteral("Reconnexion dans 9 s…"));
+        m_doc->AddNotice(first, true);
+        const std::size_t count = m_doc->Lines().size();
+        const ChatLine& notice = m_doc->Lines().back();
+        const int start = notice.start;
+        const QStringList head = ShownCharacters(*text, 0, start);
+        // Back in front: the unread text begins with the notice.
+        text->SetActive(true);
+        const int marker = text->UnreadMarker();
+        QCOMPARE(marker, start);
+        const int at = start + (stamps ? CChatRichEdit::DisplayedLength(TimeStamp(notice.time)) : 0);
+
+        m_doc->ReplaceNotice(first, second);
+        QCOMPARE(m_doc->Lines().size(), count);
+        QCOMPARE(m_doc->Lines().back().text, second);
+        QCOMPARE(m_doc->Lines().back().start, start);
+        QCOMPARE(text->toPlainText().mid(at), QStringLiteral("Reconnexion dans 9 s…\n"));
+        QCOMPARE(ShownCharacters(*text, 0, start), head);
+        QCOMPARE(text->UnreadMarker(), marker);
+        // Drawn as the same notice said anew.
+        const QStringList replaced = ShownCharacters(*text, at);
+        m_doc->AddNotice(second, true);
+        const ChatLine& fresh = m_doc->Lines().back();
+        QCOMPARE(ShownCharacters(*text, fresh.start + (at - start)), replaced);
+
+        // Not the last line any more: the count is said on a line of its own.
+        m_doc->ReplaceNotice(first, Cp(QStringLiteral("Reconnexion dans 8 s…")));
+        QCOMPARE(m_doc->Lines().size(), count + 2);
+        QVERIFY(text->toPlainText().endsWith(QStringLiteral("Reconnexion dans 8 s…\n")));
+        QCOMPARE(added, 3);
+    }
+
     // --- Mentions -----------------------------------------------------------------
 
     void mentionByWholeWord_data()

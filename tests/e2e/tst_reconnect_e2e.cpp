@@ -12,7 +12,9 @@
 #include "app/StartOptions.h"
 #include "app/VuroClient3App.h"
 #include "chat/VuroPVDoc.h"
+#include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
+#include "chat/VuroSalonView.h"
 #include "config/ConfigFile.h"
 #include "framework/ChatOptions.h"
 #include "framework/Cp1252.h"
@@ -256,8 +258,19 @@ private slots:
         QVERIFY(ConnectAndJoinFrance());
         Control("CLOSE Pierrot");
         // A minute, give or take the schedule's jitter.
-        QTRY_VERIFY_WITH_TIMEOUT(m_said.filter(QRegularExpression(QStringLiteral("^Reconnexion dans (5[4-9]|6[0-6]) s…$"))).size() == 1, kWait);
+        const QRegularExpression countdown(QStringLiteral("^Reconnexion dans (\\d+) s…$"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_said.filter(countdown).size() == 1, kWait);
+        const int seconds = countdown.match(m_said.filter(countdown).front()).captured(1).toInt();
+        QVERIFY2(seconds >= 54 && seconds <= 66, qPrintable(QString::number(seconds)));
         QVERIFY(m_frame->Reconnection()->IsWaiting(1025));
+        // The count goes down in place, on the screen too, and is said once.
+        const QString next = QStringLiteral("Reconnexion dans %1 s…").arg(seconds - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Lines().back(), next, kWait);
+        auto* view = qobject_cast<CVuroSalonView*>(Room()->Views().front());
+        QVERIFY(view);
+        QVERIFY(view->Text()->toPlainText().endsWith(next + QLatin1Char('\n')));
+        QVERIFY2(!view->Text()->toPlainText().contains(QStringLiteral("Reconnexion dans %1 s").arg(seconds)), qPrintable(view->Text()->toPlainText()));
+        QCOMPARE(m_said.filter(countdown).size(), 1);
         QVERIFY(m_frame->RouteCommand(res::ID_DISCONNECT));
         QVERIFY(!m_frame->Reconnection()->IsWaiting(1025));
         QVERIFY(Said(CReconnectController::StoppedText()));
