@@ -385,7 +385,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(room->State(), int(StateIdle), kWait);
         QVERIFY(Lines().contains(QStringLiteral(
             "Type d'erreur inconnue. Veuillez nous contacter en spécifiant les actions effectuées.")));
-        QCOMPARE(LastLine(), QStringLiteral("La connexion avec le serveur a été interrompue."));
+        // The automatic reconnection counts down after the window told the drop.
+        QTRY_VERIFY_WITH_TIMEOUT(LastLine().startsWith(QStringLiteral("Reconnexion dans ")), kWait);
+        QCOMPARE(Lines().at(Lines().size() - 2), QStringLiteral("La connexion avec le serveur a été interrompue."));
         QVERIFY(room->Members().empty());
         QCOMPARE(MemberTexts(), QStringList());
         QCOMPARE(room->GetTitle(), QStringLiteral("#France 1")); // the room is kept
