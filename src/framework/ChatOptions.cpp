@@ -16,6 +16,7 @@ struct OptionKey {
 constexpr OptionKey kKeys[ChatOptions::OptionCount] = {
     {"RoomTimeStamps", false}, {"ReadableColours", false}, {"Notifications", true}, {"TrayOnClose", false},
     {"ChatLogs", true},        {"AutoReconnect", true},    {"RoomsComeBack", false},
+    {"StrangerRequests", false}, {"DoNotDisturbBusy", false}, {"SpellCheck", true},
 };
 } // namespace
 

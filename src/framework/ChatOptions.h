@@ -21,6 +21,9 @@ public:
         ChatLogsOption,         // chat logs on disk (on)
         AutoReconnectOption,    // reconnect after a network drop (on)
         RoomsComeBackOption,    // rejoin the rooms open when the program was last quit
+        StrangerRequestsOption, // a stranger's first private message waits in the room's bar
+        DoNotDisturbBusyOption, // "Ne pas déranger" also sets the user busy for its time
+        SpellCheckOption,       // French spell checking in the input lines (on)
         OptionCount
     };
 

@@ -27,6 +27,11 @@ const OptionRow kRows[] = {
     {"ChatLogs", "Journaux des conversations sur le disque", ChatOptions::ChatLogsOption},
     {"AutoReconnect", "Reconnexion automatique", ChatOptions::AutoReconnectOption},
     {"RoomsComeBack", "Rejoindre les salons de la dernière session", ChatOptions::RoomsComeBackOption},
+    {"StrangerRequests", "Demandes de dialogue des inconnus dans une barre du salon",
+     ChatOptions::StrangerRequestsOption},
+    {"DoNotDisturbBusy", "Ne pas déranger : se déclarer occupé(e) pendant ce temps",
+     ChatOptions::DoNotDisturbBusyOption},
+    {"SpellCheck", "Vérification de l'orthographe (français)", ChatOptions::SpellCheckOption},
 };
 
 } // namespace

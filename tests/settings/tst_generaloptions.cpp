@@ -69,7 +69,10 @@ private slots:
                                      "Notifications du bureau (messages privés, mentions de votre pseudo) [x]",
                                      "Garder dans la zone de notification à la fermeture",
                                      "Journaux des conversations sur le disque [x]", "Reconnexion automatique [x]",
-                                     "Rejoindre les salons de la dernière session"}));
+                                     "Rejoindre les salons de la dernière session",
+                                     "Demandes de dialogue des inconnus dans une barre du salon",
+                                     "Ne pas déranger : se déclarer occupé(e) pendant ce temps",
+                                     "Vérification de l'orthographe (français) [x]"}));
         QVERIFY(Button(dialog, QStringLiteral("OK")));
         QVERIFY(Button(dialog, QStringLiteral("Annuler")));
     }
