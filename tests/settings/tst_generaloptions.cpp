@@ -143,7 +143,7 @@ private slots:
         QVERIFY(frame->RouteCommand(res::ID_GENERAL_OPTIONS));
         QCOMPARE(prompts->shown.size(), std::size_t(1));
         QCOMPARE(prompts->shown.front().text, QStringLiteral("Options générales"));
-        QCOMPARE(seen, (QStringList{"0", "1", "1", "0", "1", "1", "0"}));
+        QCOMPARE(seen, (QStringList{"0", "1", "1", "0", "1", "1", "0", "0", "0", "1"}));
         QCOMPARE(Stored(), QStringLiteral("1 0"));
     }
 };
