@@ -23,7 +23,6 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
-#include <QSystemTrayIcon>
 #include <QTimerEvent>
 
 namespace {
@@ -34,7 +33,7 @@ constexpr int kTickMilliseconds = 60000;
 
 CChatFrame::CChatFrame()
     : m_notifications(new CNotificationCentre(*this))
-    , m_tray(new CTrayIcon(*this, QSystemTrayIcon::isSystemTrayAvailable()))
+    , m_tray(new CTrayIcon(*this))
 {
     MakeLogsAndReconnection();
     connect(m_notifications, &CNotificationCentre::unreadChanged, m_tray, &CTrayIcon::SetCount);

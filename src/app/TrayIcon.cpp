@@ -11,10 +11,9 @@
 
 using framework::ChatOptions;
 
-CTrayIcon::CTrayIcon(framework::MdiMainFrame& frame, bool available)
+CTrayIcon::CTrayIcon(framework::MdiMainFrame& frame)
     : QObject(&frame)
     , m_frame(frame)
-    , m_available(available)
     , m_icon(IconWithCount(0))
     , m_menu(std::make_unique<QMenu>())
 {
@@ -23,8 +22,6 @@ CTrayIcon::CTrayIcon(framework::MdiMainFrame& frame, bool available)
     AddCommand(QStringLiteral("&Deconnection"), res::ID_DISCONNECT);
     m_menu->addSeparator();
     AddCommand(QStringLiteral("&Quitter"), res::ID_APP_EXIT);
-    if (!m_available)
-        return;
     m_tray = std::make_unique<QSystemTrayIcon>(m_icon);
     m_tray->setContextMenu(m_menu.get());
     m_tray->setToolTip(ToolTip());
@@ -53,10 +50,8 @@ void CTrayIcon::SetCount(int count)
         return;
     m_count = count;
     m_icon = IconWithCount(count);
-    if (m_tray) {
-        m_tray->setIcon(m_icon);
-        m_tray->setToolTip(ToolTip());
-    }
+    m_tray->setIcon(m_icon);
+    m_tray->setToolTip(ToolTip());
 }
 
 QString CTrayIcon::ToolTip() const
@@ -68,9 +63,14 @@ QString CTrayIcon::ToolTip() const
     return QStringLiteral("VuroClient3 : %1 messages non lus").arg(m_count);
 }
 
+bool CTrayIcon::IsAvailable() const
+{
+    return m_availableForced >= 0 ? m_availableForced == 1 : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool CTrayIcon::HidesOnClose() const
 {
-    return m_available && !m_quitting && ChatOptions::Instance().Get(ChatOptions::TrayOnCloseOption);
+    return IsAvailable() && !m_quitting && ChatOptions::Instance().Get(ChatOptions::TrayOnCloseOption);
 }
 
 void CTrayIcon::ShowFrame()

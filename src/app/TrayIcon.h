@@ -22,14 +22,15 @@ class MdiMainFrame;
 class CTrayIcon : public QObject {
     Q_OBJECT
 public:
-    // available: whether the desktop has a notification area (tests without
-    // one say so themselves).
-    CTrayIcon(framework::MdiMainFrame& frame, bool available);
+    // The icon is made whether or not the desktop shows a notification area
+    // now: one that comes later (a panel started after the program) shows it.
+    explicit CTrayIcon(framework::MdiMainFrame& frame);
     ~CTrayIcon() override;
 
-    bool IsAvailable() const { return m_available; }
-    // Closes as with an area (or without one); the icon itself is not made.
-    void SetAvailable(bool available) { m_available = available; }
+    // Whether the desktop has a notification area now.
+    bool IsAvailable() const;
+    // Closes as with an area (or without one) whatever the desktop has (tests).
+    void SetAvailable(bool available) { m_availableForced = available ? 1 : 0; }
     int Count() const { return m_count; }
     void SetCount(int count);
     const QIcon& Icon() const { return m_icon; }
@@ -52,10 +53,10 @@ private:
     void AddCommand(const QString& text, int id);
 
     framework::MdiMainFrame& m_frame;
-    bool m_available;
+    int m_availableForced = -1; // -1: ask the desktop
     bool m_quitting = false;
     int m_count = 0;
     QIcon m_icon;
     std::unique_ptr<QMenu> m_menu;
-    std::unique_ptr<QSystemTrayIcon> m_tray; // only where there is an area
+    std::unique_ptr<QSystemTrayIcon> m_tray;
 };
