@@ -4,6 +4,7 @@
 #include "framework/Cp1252.h"
 #include "net/ChatRecords.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +44,7 @@ CDialogueRequestBar::CDialogueRequestBar(QWidget* parent)
     m_text->setTextFormat(Qt::PlainText);
     m_text->setMinimumWidth(0);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_text->installEventFilter(this);
     m_count->setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -70,20 +72,36 @@ void CDialogueRequestBar::ShowRequest(int connectionId, const std::string& key, 
 {
     m_connectionId = connectionId;
     m_key = key;
-    const QString shown = framework::FromCp1252(text);
-    m_text->setText(shown);
-    m_text->setToolTip(shown);
+    m_fullText = framework::FromCp1252(text);
+    m_text->setToolTip(m_fullText);
     m_count->setText(others > 0 ? QStringLiteral("+%1 en attente").arg(others) : QString());
     m_count->setVisible(others > 0);
     if (isHidden()) {
         show();
         emit shownChanged();
     }
+    Elide();
+}
+
+bool CDialogueRequestBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_text && event->type() == QEvent::Resize)
+        Elide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDialogueRequestBar::Elide()
+{
+    // The label's width once the layout has placed it; before, the whole text.
+    const bool placed = m_text->testAttribute(Qt::WA_Resized) && m_text->width() > 0;
+    m_text->setText(placed ? m_text->fontMetrics().elidedText(m_fullText, Qt::ElideRight, m_text->width())
+                           : m_fullText);
 }
 
 void CDialogueRequestBar::Clear()
 {
     m_key.clear();
+    m_fullText.clear();
     m_text->clear();
     m_count->clear();
     if (!isHidden()) {
@@ -93,6 +111,11 @@ void CDialogueRequestBar::Clear()
 }
 
 QString CDialogueRequestBar::Text() const
+{
+    return m_fullText;
+}
+
+QString CDialogueRequestBar::ShownText() const
 {
     return m_text->text();
 }

@@ -30,13 +30,18 @@ public:
     void Clear();
 
     const std::string& Key() const { return m_key; }
+    // The request's whole text, and what the bar's width lets it show.
     QString Text() const;
+    QString ShownText() const;
     QString CountText() const;
     QPushButton* Button(Answer answer) const;
 
     // "<pseudo> (age, sex, town) souhaite dialoguer : <first words>"; the
     // part in brackets once the sender's record is known.
     static std::string RequestText(const ChatUser& sender, bool infoKnown, const std::string& firstLine);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The user's answer to the request shown.
@@ -45,6 +50,10 @@ signals:
     void shownChanged();
 
 private:
+    // The text cut to the label's width, an ellipsis at the cut.
+    void Elide();
+
+    QString m_fullText;
     QLabel* m_text;
     QLabel* m_count;
     QPushButton* m_buttons[3];

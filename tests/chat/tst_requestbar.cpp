@@ -196,6 +196,24 @@ private slots:
         QCOMPARE(RoomView()->viewport()->geometry().top(), formTop);
     }
 
+    void aLongRequestIsCutToTheBar()
+    {
+        CDialogueRequestBar bar;
+        ChatUser sender;
+        sender.pseudo = "Quelqu'un";
+        const std::string text = CDialogueRequestBar::RequestText(sender, false, "bonjour, tu viens souvent ici ?");
+        bar.ShowRequest(kRoom, "q1", text, 0);
+        bar.resize(bar.sizeHint().width() + 2000, bar.sizeHint().height());
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.ShownText(), Show(text));
+        // Narrow, the text ends in an ellipsis; the whole of it stays in the tip.
+        bar.resize(bar.Button(CDialogueRequestBar::Accept)->width() * 5, bar.height());
+        QTRY_VERIFY(bar.ShownText() != Show(text));
+        QVERIFY2(bar.ShownText().endsWith(QChar(0x2026)), qPrintable(bar.ShownText()));
+        QVERIFY(Show(text).startsWith(bar.ShownText().chopped(1)));
+        QCOMPARE(bar.Text(), Show(text));
+    }
+
     void ignoredSaysNothing()
     {
         Receive(Private("s1", "Sophie", "bonjour"));
