@@ -42,8 +42,20 @@ void CChatFrame::OnUserInfo(const ChatUser& user, int connectionId)
 
 void CChatFrame::OnIgnoreList(std::vector<ChatUser> users, int connectionId)
 {
-    if (CVuroSalonDoc* room = FindRoom(connectionId))
-        room->OnIgnoreList(std::move(users));
+    CVuroSalonDoc* room = FindRoom(connectionId);
+    if (!room)
+        return;
+    room->OnIgnoreList(std::move(users));
+    // Someone the user now ignores asks for nothing any more.
+    std::vector<std::string> ignored;
+    for (const CDialogueRequests::Request& request : m_dialogueRequests.Waiting(connectionId))
+        if (room->IsIgnored(request.sender))
+            ignored.push_back(request.sender.key);
+    if (ignored.empty())
+        return;
+    for (const std::string& key : ignored)
+        m_dialogueRequests.Take(connectionId, key);
+    ShowDialogueRequests(connectionId);
 }
 
 void CChatFrame::OnConnectedCount(int count, int)

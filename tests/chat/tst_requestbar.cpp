@@ -64,6 +64,13 @@ class TestRequestBar : public QObject {
         return n;
     }
 
+    // What the main window's timer does each time it goes off.
+    void Tick()
+    {
+        QTimerEvent tick(m_frame->TimerId());
+        QCoreApplication::sendEvent(m_frame, &tick);
+    }
+
     CVuroSalonView* RoomView() const { return qobject_cast<CVuroSalonView*>(m_room->Views().front()); }
     CDialogueRequestBar* Bar() const { return RoomView()->RequestBar(); }
     bool BarShown() const { return !Bar()->isHidden(); }
@@ -262,15 +269,15 @@ private slots:
         m_now += 4min;
         Receive(Private("s2", "Zoe", "salut"));
         m_now += 5min + 59s;
-        m_frame->ExpireDialogueRequests();
+        Tick();
         QCOMPARE(Bar()->Text(), QStringLiteral("Sophie souhaite dialoguer : bonjour"));
         QCOMPARE(Bar()->CountText(), QStringLiteral("+1 en attente"));
         m_now += 1s;
-        m_frame->ExpireDialogueRequests();
+        Tick();
         QCOMPARE(Bar()->Text(), QStringLiteral("Zoe souhaite dialoguer : salut"));
         QCOMPARE(Bar()->CountText(), QString());
         m_now += 4min;
-        m_frame->ExpireDialogueRequests();
+        Tick();
         QVERIFY(!BarShown());
         QCOMPARE(DialogueCount(), 0);
     }
@@ -323,6 +330,13 @@ private slots:
         QVERIFY(!BarShown());
         QCOMPARE(Sent("82\t"), 0);
         QCOMPARE(DialogueCount(), 0);
+        // Ignored while she waits: her request goes with the server's new list.
+        Receive(Private("s2", "Zoe", "salut"));
+        Receive(Private("s3", "Lea", "coucou"));
+        QCOMPARE(Bar()->CountText(), QStringLiteral("+1 en attente"));
+        Receive("18\t0\ts1\ts2\n");
+        QCOMPARE(Bar()->Text(), QStringLiteral("Lea souhaite dialoguer : coucou"));
+        QCOMPARE(Bar()->CountText(), QString());
     }
 
     void theUserWritingFirstTakesTheWaitingLines()
