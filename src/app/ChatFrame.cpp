@@ -66,6 +66,7 @@ void CChatFrame::timerEvent(QTimerEvent* event)
 
 void CChatFrame::OnTimer(int)
 {
+    ExpireDialogueRequests();
     OnTick();
 }
 
@@ -219,6 +220,7 @@ void CChatFrame::RoomWindowClosed(int connectionId, const std::string& key)
 {
     --m_roomWindowCount;
     m_incomingDialogues.Forget(connectionId);
+    m_dialogueRequests.Forget(connectionId);
     m_reconnect->Stop(connectionId);
     CloseFriendsIfOrphan(key);
     if (m_roomWindowCount > 0)
@@ -317,6 +319,12 @@ void CChatFrame::OpenPrivateDialogue(const ChatUser& user, int connectionId)
     dialogue->SetOwnUser(room->GetOwnUser());
     if (CChatSessionManager* sessions = GetSessionManager())
         sessions->OpenPrivate(user, connectionId);
+    // A stranger of the bar whom the user writes to first: the lines that
+    // waited come before any new one.
+    if (const std::optional<CDialogueRequests::Request> waiting = m_dialogueRequests.Take(connectionId, user.key)) {
+        ReplayRequest(*waiting, connectionId);
+        ShowDialogueRequests(connectionId);
+    }
 }
 
 void CChatFrame::OpenPrivateDialogueFor(const ChatUser& user, const std::string& identity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogueRequests.h"
 #include "app/IncomingDialogueGate.h"
 #include "app/MainFrame.h"
 #include "host/ChatRouting.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CChatLogger;
+class CDialogueRequestBar;
 class CChatSessionManager;
 class CNotificationCentre;
 class CTrayIcon;
@@ -69,8 +71,13 @@ public:
     int TimerId() const { return m_timerId; }
     // Each timer message.
     virtual void OnTick() {}
-    // The clock by which new private dialogues are counted (tests set their own).
-    void SetClock(CIncomingDialogueGate::Now now) { m_incomingDialogues.SetClock(std::move(now)); }
+    // The clock by which new private dialogues are counted and strangers'
+    // requests expire (tests set their own).
+    void SetClock(CIncomingDialogueGate::Now now)
+    {
+        m_incomingDialogues.SetClock(now);
+        m_dialogueRequests.SetClock(std::move(now));
+    }
 
     // The connection table and the web page actions; nullptr until a
     // subclass provides them.
@@ -128,6 +135,16 @@ public:
     // The dialogue with that partner on that connection has closed.
     void PrivateDialogueClosed(const std::string& partnerKey, int connectionId) override;
     void ToggleIgnoreOn(const ChatUser& user, int connectionId) override;
+
+    // --- Strangers' dialogue requests (ChatFrameEvents.cpp) -------------------
+    // The requests waiting on each connection.
+    CDialogueRequests& DialogueRequests() { return m_dialogueRequests; }
+    // The user's answer (CDialogueRequestBar::Answer) to the request of that sender.
+    void AnswerDialogueRequest(int connectionId, const std::string& key, int answer);
+    // Drops the requests past their time (each timer message).
+    void ExpireDialogueRequests();
+    // The request bar of the room window of that connection, or nullptr.
+    CDialogueRequestBar* RequestBarOf(int connectionId) const;
     void SetFlagsForIdentity(int flags, const std::string& identity) override;
     void BroadcastFriendsMessage(const std::string& text, const std::string& identity) override;
     void RequestRoomList(int kind) override;
@@ -231,8 +248,20 @@ private:
     CVuroClient3Doc* Watched(CVuroClient3Doc* document);
     // The open private dialogues of the connection that its peers opened.
     int DialoguesOpenedByPeers(int connectionId) const;
+    // A dialogue window for a sender who wrote first, behind the active
+    // window; code 82 asks for the sender's record when askInfo.
+    CVuroPVDoc* OpenPeerDialogue(const ChatUser& sender, int connectionId, bool askInfo);
+    // Keeps a stranger's line as a request (blocked: drops it); false when
+    // the line opens a dialogue as usual.
+    bool HoldForAnswer(const ChatUser& sender, int mode, int colour, const std::string& text, int connectionId);
+    bool IsFriendOn(int connectionId, const ChatUser& user) const;
+    // The lines that waited, into the dialogue now open with their sender.
+    void ReplayRequest(const CDialogueRequests::Request& request, int connectionId);
+    // The room's bar shows the oldest request, or hides.
+    void ShowDialogueRequests(int connectionId);
 
     CIncomingDialogueGate m_incomingDialogues;
+    CDialogueRequests m_dialogueRequests;
     CNotificationCentre* m_notifications; // children
     CTrayIcon* m_tray;
     std::unique_ptr<CChatLogger> m_chatLogger;

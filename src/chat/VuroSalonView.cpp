@@ -1,6 +1,7 @@
 #include "chat/VuroSalonView.h"
 
 #include "chat/ChatInput.h"
+#include "chat/DialogueRequestBar.h"
 #include "chat/ChatLineShown.h"
 #include "chat/RoomRichEdit.h"
 #include "chat/VuroSalonDoc.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 
 using namespace res;
 
@@ -27,8 +29,10 @@ constexpr int kRefusePrivateBit = 2;
 } // namespace
 
 CVuroSalonView::CVuroSalonView(framework::Document* document)
-    : FormView(document, IDD_VUROSALON_FORM)
+    : FormView(document, IDD_VUROSALON_FORM),
+      m_requestBar(new CDialogueRequestBar(this))
 {
+    connect(m_requestBar, &CDialogueRequestBar::shownChanged, this, &CVuroSalonView::PlaceRequestBar);
     // Group boxes first, so that the controls they frame lie above them.
     auto* dialogueGroup = AddControl<QGroupBox>(IDC_ROOM_DIALOGUE_GROUP, 4, 3, 202, 88);
     dialogueGroup->setTitle(QStringLiteral("Dialogue"));
@@ -148,6 +152,25 @@ void CVuroSalonView::OnInitialUpdate()
     const QSize minimum(dialogue.x() + dialogue.width() + 2 * dialogue.x() + members.width(),
                         dialogue.y() + dialogue.y() + dialogue.height());
     StartLayout(minimum);
+}
+
+void CVuroSalonView::resizeEvent(QResizeEvent* event)
+{
+    FormView::resizeEvent(event);
+    PlaceRequestBar();
+}
+
+void CVuroSalonView::PlaceRequestBar()
+{
+    // The bar sits in the view's top margin: the form below keeps its own
+    // layout and scrolls rather than squeeze when the window is small.
+    const int height = m_requestBar->isHidden() ? 0 : m_requestBar->sizeHint().height();
+    setViewportMargins(0, height, 0, 0);
+    if (height > 0) {
+        const QRect view = viewport()->geometry();
+        m_requestBar->setGeometry(0, view.top() - height, width(), height);
+        m_requestBar->raise();
+    }
 }
 
 void CVuroSalonView::OnActivateView(bool activate)

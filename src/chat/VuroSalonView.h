@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class CDialogueRequestBar;
 class CMemberListBox;
 class CRoomRichEdit;
 class CVuroSalonDoc;
@@ -39,6 +40,8 @@ public:
     CRoomRichEdit* Text() const { return m_text; }
     CMemberListBox* Members() const { return m_members; }
     CChatInputLine* Input() const { return m_input; }
+    // The strangers' dialogue requests, above the form; hidden when none waits.
+    CDialogueRequestBar* RequestBar() const { return m_requestBar; }
 
     // Counts of the members shown: women, men, others.
     int Women() const { return m_women; }
@@ -55,7 +58,12 @@ public:
     void OnSortByPseudo();
     void OnSortBySex();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Makes room for the request bar above the form, or gives it back.
+    void PlaceRequestBar();
     void ShowLastLine(const framework::HintArg& arg);
     void ResetMembers();
     void AddMember(const ChatUser& member);
@@ -69,6 +77,7 @@ private:
     // The key of the selected member, or false with the message when none is selected.
     bool SelectedKey(std::string& key) const;
 
+    CDialogueRequestBar* m_requestBar;
     CRoomRichEdit* m_text;
     CMemberListBox* m_members;
     CChatInputLine* m_input;

@@ -12,7 +12,8 @@
 //   --notification  the whole screen when the bot's answer comes into the
 //                   dialogue while the room is in front (the desktop's
 //                   notification service draws it);
-//   --options       the "Options générales" dialog over the windows.
+//   --options       the "Options générales" dialog over the windows;
+//   --requests      two strangers' requests in the room's bar.
 //
 //   vuro-screenshot [--reading-aids | --notification | --options] <picture.png>
 #include "app/SessionFrame.h"
@@ -24,6 +25,7 @@
 #include "chat/VuroSalonDoc.h"
 #include "chat/VuroSalonView.h"
 #include "framework/ChatOptions.h"
+#include "framework/Cp1252.h"
 #include "framework/DocTemplate.h"
 #include "framework/FormView.h"
 #include "framework/MdiChildFrame.h"
@@ -38,6 +40,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -177,6 +180,35 @@ bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
     return true;
 }
 
+// --requests: two strangers of the room write to the user with the
+// requests option on; the room's bar holds them while the usual picture is
+// taken.
+bool DriveRequests(CSessionFrame& frame, const QString& picture)
+{
+    framework::ChatOptions::Instance().Set(framework::ChatOptions::StrangerRequestsOption, true);
+    QTimer strangers;
+    const auto write = [&frame, &strangers] {
+        const auto& docs = frame.templates.room->Documents();
+        auto* salon = docs.empty() ? nullptr : qobject_cast<CVuroSalonDoc*>(docs.front());
+        if (!salon || salon->Room().name != "France" || salon->Members().size() < 6)
+            return;
+        strangers.stop();
+        // The last bots of the list: the usual picture talks with the first.
+        const std::string lines[] = {
+            framework::ToCp1252(QStringLiteral("Salut ! Tu es d'où ? Je cherche quelqu'un pour le concert")),
+            "Bonsoir, on peut discuter un peu ?"};
+        int written = 0;
+        for (auto it = salon->Members().rbegin(); it != salon->Members().rend() && written < 2; ++it)
+            if (it->key.rfind('b', 0) == 0 && it->key != salon->Params().own.key) {
+                frame.OnPrivateMessage(*it, false, 1, written == 0 ? 6 : 9, lines[written], salon->GetWindowNumber());
+                ++written;
+            }
+    };
+    QObject::connect(&strangers, &QTimer::timeout, &frame, write);
+    strangers.start(100);
+    return Drive(frame, picture, Picture::Main);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -191,7 +223,7 @@ int main(int argc, char* argv[])
              : mode == "--options"      ? Picture::Options
                                         : Picture::Main;
     }
-    if (argc < 2 || argc > 3 || (argc == 3 && kind == Picture::Main)) {
+    if (argc < 2 || argc > 3 || (argc == 3 && kind == Picture::Main && QByteArray(argv[1]) != "--requests")) {
         std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options] <picture.png>\n");
         return 2;
     }
@@ -199,6 +231,8 @@ int main(int argc, char* argv[])
     if (!app.InitInstance())
         return 1;
     auto* frame = qobject_cast<CSessionFrame*>(app.MainWindow());
+    if (frame && argc == 3 && QByteArray(argv[1]) == "--requests")
+        return DriveRequests(*frame, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     const bool done = frame && Drive(*frame, QString::fromLocal8Bit(argv[argc - 1]), kind);
     return done ? 0 : 1;
 }
