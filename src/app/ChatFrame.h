@@ -9,10 +9,13 @@
 #include "net/ChatRecords.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class QLabel;
 class CChatLogger;
+class CDoNotDisturb;
 class CChatSessionManager;
 class CNotificationCentre;
 class CTrayIcon;
@@ -205,6 +208,9 @@ public:
     // Desktop notifications with the unread count, and the tray icon that shows it.
     CNotificationCentre* Notifications() const { return m_notifications; }
     CTrayIcon* Tray() const { return m_tray; }
+    // "Ne pas déranger" (ChatFrameDoNotDisturb.cpp): no notification while it
+    // is on, a countdown in the status bar, the user optionally busy.
+    CDoNotDisturb* DoNotDisturb() const { return m_doNotDisturb; }
 
 protected:
     // Hides instead of closing while the tray icon keeps the program.
@@ -231,10 +237,25 @@ private:
     CVuroClient3Doc* Watched(CVuroClient3Doc* document);
     // The open private dialogues of the connection that its peers opened.
     int DialoguesOpenedByPeers(int connectionId) const;
+    // (ChatFrameDoNotDisturb.cpp)
+    void MakeDoNotDisturb();
+    void DoNotDisturbStarted();
+    void DoNotDisturbEnded();
+    void ShowDoNotDisturbCountdown();
+    bool OnDoNotDisturbCommand(int id);
+    bool OnUpdateDoNotDisturbCommand(int id, framework::CmdUI& ui) const;
+    // The flags for every room window of the identity.
+    void SendFlagsForIdentity(int flags, const std::string& identity);
+    // The user changes the identity's flags: a busy flag they clear is theirs.
+    void NoteOwnFlagsChoice(int flags, const std::string& identity);
 
     CIncomingDialogueGate m_incomingDialogues;
     CNotificationCentre* m_notifications; // children
     CTrayIcon* m_tray;
+    CDoNotDisturb* m_doNotDisturb;
+    QLabel* m_doNotDisturbPane = nullptr; // made the first time it shows
+    // The identities that "Ne pas déranger" made busy and that the user left so.
+    std::set<std::string> m_busyWhileAway;
     std::unique_ptr<CChatLogger> m_chatLogger;
     std::unique_ptr<CReconnectController> m_reconnect;
 
