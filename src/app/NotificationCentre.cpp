@@ -111,7 +111,7 @@ void CNotificationCentre::ShowHeldSummary()
     m_heldMentions = 0;
     m_heldNames.clear();
     m_heldFirstKey.clear();
-    if (counts.isEmpty())
+    if (counts.isEmpty() || !ChatOptions::Instance().Get(ChatOptions::NotificationsOption))
         return;
     // A key of its own each time: a summing-up never counts as a second
     // message of an earlier one.

@@ -247,14 +247,23 @@ private slots:
         QCOMPARE(m_service->shown[0].summary, QStringLiteral("Dora (PV)"));
     }
 
+    void notificationsSwitchedOffHoldNothing_data()
+    {
+        QTest::addColumn<bool>("offFromTheStart");
+        QTest::newRow("off from the start") << true;
+        QTest::newRow("switched off meanwhile") << false;
+    }
+
     void notificationsSwitchedOffHoldNothing()
     {
-        ChatOptions::Instance().Set(ChatOptions::NotificationsOption, false);
+        QFETCH(bool, offFromTheStart);
+        ChatOptions::Instance().Set(ChatOptions::NotificationsOption, !offFromTheStart);
         QVERIFY(m_frame->RouteCommand(res::ID_DND_UNTIL_OFF));
         Receive(Private("b1", "Bob", "un"));
         QCOMPARE(m_frame->Tray()->Count(), 1);
-        ChatOptions::Instance().Set(ChatOptions::NotificationsOption, true);
+        ChatOptions::Instance().Set(ChatOptions::NotificationsOption, false);
         QVERIFY(m_frame->RouteCommand(res::ID_DND_OFF));
+        ChatOptions::Instance().Set(ChatOptions::NotificationsOption, true);
         Receive(Private("d1", "Dora", "coucou"));
         QTRY_COMPARE(m_service->shown.size(), 1);
         QCOMPARE(m_service->shown[0].summary, QStringLiteral("Dora (PV)"));
