@@ -211,6 +211,9 @@ public:
     // "Ne pas déranger" (ChatFrameDoNotDisturb.cpp): no notification while it
     // is on, a countdown in the status bar, the user optionally busy.
     CDoNotDisturb* DoNotDisturb() const { return m_doNotDisturb; }
+    // The room's identity busy while "Ne pas déranger" is on, when the user
+    // asked for that, the first time it is seen logged in meanwhile.
+    void BusyWhileQuiet(const CVuroSalonDoc& room);
 
 protected:
     // Hides instead of closing while the tray icon keeps the program.
@@ -254,8 +257,10 @@ private:
     CTrayIcon* m_tray;
     CDoNotDisturb* m_doNotDisturb;
     QLabel* m_doNotDisturbPane = nullptr; // made the first time it shows
-    // The identities that "Ne pas déranger" made busy and that the user left so.
+    // The identities that "Ne pas déranger" made busy and that the user left
+    // so, and all those it has seen logged in since it started.
     std::set<std::string> m_busyWhileAway;
+    std::set<std::string> m_quietIdentities;
     std::unique_ptr<CChatLogger> m_chatLogger;
     std::unique_ptr<CReconnectController> m_reconnect;
 

@@ -83,26 +83,33 @@ bool CChatFrame::OnDoNotDisturbCommand(int id)
 void CChatFrame::DoNotDisturbStarted()
 {
     m_notifications->SetHolding(true);
-    if (!ChatOptions::Instance().Get(ChatOptions::DoNotDisturbBusyOption))
+    for (CVuroSalonDoc* room : RoomWindows())
+        if (room->State() == StateConnected)
+            BusyWhileQuiet(*room);
+}
+
+void CChatFrame::BusyWhileQuiet(const CVuroSalonDoc& room)
+{
+    if (!m_doNotDisturb->IsOn() || !ChatOptions::Instance().Get(ChatOptions::DoNotDisturbBusyOption))
         return;
-    // Busy as the friends window's box makes it, on every identity that is
-    // logged in and not busy already; a flag the user had set stays theirs.
-    for (CVuroSalonDoc* room : RoomWindows()) {
-        const std::string& identity = room->GetWindowKey();
-        if (room->State() != StateConnected || m_busyWhileAway.count(identity))
-            continue;
-        const int flags = room->Params().own.flags;
-        if (flags & kBusyBit)
-            continue;
-        m_busyWhileAway.insert(identity);
-        SendFlagsForIdentity(flags | kBusyBit, identity);
-    }
+    // Once per identity: later reports of its flags are the user's doing or
+    // the server's answer.
+    const std::string& identity = room.GetWindowKey();
+    if (!m_quietIdentities.insert(identity).second)
+        return;
+    // Busy as the friends window's box makes it; a flag the user had set stays theirs.
+    const int flags = room.Params().own.flags;
+    if (flags & kBusyBit)
+        return;
+    m_busyWhileAway.insert(identity);
+    SendFlagsForIdentity(flags | kBusyBit, identity);
 }
 
 void CChatFrame::DoNotDisturbEnded()
 {
     const std::set<std::string> identities = std::move(m_busyWhileAway);
     m_busyWhileAway.clear();
+    m_quietIdentities.clear();
     for (const std::string& identity : identities) {
         const int connectionId = FindRoomWindow(StateConnected, false, identity);
         const CVuroSalonDoc* room = FindRoom(connectionId);

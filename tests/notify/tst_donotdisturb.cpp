@@ -388,6 +388,35 @@ private slots:
         QCOMPARE(FlagLines(mark), atEnd);
     }
 
+    void loggedInMeanwhileBusyToo()
+    {
+        ChatOptions::Instance().Set(ChatOptions::DoNotDisturbBusyOption, true);
+        Receive("26\t0\n");
+        QVERIFY(m_frame->RouteCommand(res::ID_DND_UNTIL_OFF));
+        Receive("26\t64\n");
+        // A second identity logs in on a connection of its own; the server tells its flags.
+        constexpr int kOther = 1026;
+        auto* other = qobject_cast<CVuroSalonDoc*>(m_frame->CreateWindow(m_frame->templates.room, kOther, "autre"));
+        QVERIFY(other);
+        CChatSessionManager* sessions = m_frame->GetSessionManager();
+        QCOMPARE(sessions->CreateConnection(), kOther);
+        SessionParams params = TestParams();
+        params.own.pseudo = "Titi";
+        params.login = "titi";
+        QVERIFY(LoginInMemory(*sessions, *m_sockets, kOther, params));
+        m_frame->OnIdentity(params, kOther);
+        std::size_t mark = m_sockets->sent.size();
+        Receive("26\t0\n");
+        QCOMPARE(FlagLines(mark), QStringList{"26\t64"});
+        // Its answer sets nothing again.
+        mark = m_sockets->sent.size();
+        Receive("26\t64\n");
+        QCOMPARE(FlagLines(mark), QStringList());
+        // Both come back as they were.
+        QVERIFY(m_frame->RouteCommand(res::ID_DND_OFF));
+        QCOMPARE(FlagLines(mark), (QStringList{"26\t0", "26\t0"}));
+    }
+
     void menusAndShortcut()
     {
         QMenu* option = OptionMenu();
