@@ -5,6 +5,7 @@
 #include "app/ChatFrame.h"
 
 #include "app/ChatLogger.h"
+#include "app/DoNotDisturb.h"
 #include "app/NotificationCentre.h"
 #include "app/ReconnectController.h"
 #include "app/TrayIcon.h"
@@ -34,8 +35,10 @@ constexpr int kTickMilliseconds = 60000;
 CChatFrame::CChatFrame()
     : m_notifications(new CNotificationCentre(*this))
     , m_tray(new CTrayIcon(*this))
+    , m_doNotDisturb(new CDoNotDisturb(this))
 {
     MakeLogsAndReconnection();
+    MakeDoNotDisturb();
     connect(m_notifications, &CNotificationCentre::unreadChanged, m_tray, &CTrayIcon::SetCount);
 }
 
@@ -374,6 +377,12 @@ void CChatFrame::ToggleIgnoreOn(const ChatUser& user, int connectionId)
 
 void CChatFrame::SetFlagsForIdentity(int flags, const std::string& identity)
 {
+    NoteOwnFlagsChoice(flags, identity);
+    SendFlagsForIdentity(flags, identity);
+}
+
+void CChatFrame::SendFlagsForIdentity(int flags, const std::string& identity)
+{
     for (CVuroSalonDoc* room : RoomWindows())
         if (room->GetWindowKey() == identity)
             SetOwnFlags(flags, room->GetWindowNumber());
@@ -490,7 +499,7 @@ bool CChatFrame::OnUpdateCommand(int id, framework::CmdUI& ui)
         ui.Enable(ToolCommandAvailable(id));
         return true;
     default:
-        return CMainFrame::OnUpdateCommand(id, ui);
+        return OnUpdateDoNotDisturbCommand(id, ui) || CMainFrame::OnUpdateCommand(id, ui);
     }
 }
 
@@ -516,7 +525,7 @@ bool CChatFrame::OnCommand(int id)
         OpenLogsFolder();
         return true;
     default:
-        return CMainFrame::OnCommand(id);
+        return OnDoNotDisturbCommand(id) || CMainFrame::OnCommand(id);
     }
 }
 

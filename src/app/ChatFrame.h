@@ -10,11 +10,14 @@
 #include "net/ChatRecords.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class QLabel;
 class CChatLogger;
 class CDialogueRequestBar;
+class CDoNotDisturb;
 class CChatSessionManager;
 class CNotificationCentre;
 class CTrayIcon;
@@ -222,6 +225,12 @@ public:
     // Desktop notifications with the unread count, and the tray icon that shows it.
     CNotificationCentre* Notifications() const { return m_notifications; }
     CTrayIcon* Tray() const { return m_tray; }
+    // "Ne pas déranger" (ChatFrameDoNotDisturb.cpp): no notification while it
+    // is on, a countdown in the status bar, the user optionally busy.
+    CDoNotDisturb* DoNotDisturb() const { return m_doNotDisturb; }
+    // The room's identity busy while "Ne pas déranger" is on, when the user
+    // asked for that, the first time it is seen logged in meanwhile.
+    void BusyWhileQuiet(const CVuroSalonDoc& room);
 
 protected:
     // Hides instead of closing while the tray icon keeps the program.
@@ -259,11 +268,28 @@ private:
     void ReplayRequest(const CDialogueRequests::Request& request, int connectionId);
     // The room's bar shows the oldest request, or hides.
     void ShowDialogueRequests(int connectionId);
+    // (ChatFrameDoNotDisturb.cpp)
+    void MakeDoNotDisturb();
+    void DoNotDisturbStarted();
+    void DoNotDisturbEnded();
+    void ShowDoNotDisturbCountdown();
+    bool OnDoNotDisturbCommand(int id);
+    bool OnUpdateDoNotDisturbCommand(int id, framework::CmdUI& ui) const;
+    // The flags for every room window of the identity.
+    void SendFlagsForIdentity(int flags, const std::string& identity);
+    // The user changes the identity's flags: a busy flag they clear is theirs.
+    void NoteOwnFlagsChoice(int flags, const std::string& identity);
 
     CIncomingDialogueGate m_incomingDialogues;
     CDialogueRequests m_dialogueRequests;
     CNotificationCentre* m_notifications; // children
     CTrayIcon* m_tray;
+    CDoNotDisturb* m_doNotDisturb;
+    QLabel* m_doNotDisturbPane = nullptr; // made the first time it shows
+    // The identities that "Ne pas déranger" made busy and that the user left
+    // so, and all those it has seen logged in since it started.
+    std::set<std::string> m_busyWhileAway;
+    std::set<std::string> m_quietIdentities;
     std::unique_ptr<CChatLogger> m_chatLogger;
     std::unique_ptr<CReconnectController> m_reconnect;
 

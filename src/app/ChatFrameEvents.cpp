@@ -358,4 +358,6 @@ void CChatFrame::OnOwnFlags(int flags, int connectionId)
     room->OnOwnFlags(flags);
     if (CVuroAmisDoc* friends = FindFriendsOf(connectionId))
         friends->UpdateOwnFlags(flags);
+    // The server tells them as a connection logs in.
+    BusyWhileQuiet(*room);
 }

@@ -9,6 +9,13 @@
 
 using framework::ChatOptions;
 
+namespace {
+
+// Names in the summing-up's body; past them, only counted.
+constexpr qsizetype kHeldNamesShown = 12;
+
+} // namespace
+
 CNotificationCentre::CNotificationCentre(CChatFrame& frame)
     : QObject(&frame)
     , m_frame(frame)
@@ -22,7 +29,8 @@ CNotificationCentre::~CNotificationCentre() = default;
 void CNotificationCentre::OnPrivateMessage(const ChatUser& sender, const std::string& text, int connectionId)
 {
     const Window window{connectionId, sender.key};
-    Raise(window, QStringLiteral("%1 (PV)").arg(framework::FromCp1252(sender.pseudo)), text);
+    const QString pseudo = framework::FromCp1252(sender.pseudo);
+    Raise(window, QStringLiteral("%1 (PV)").arg(pseudo), pseudo, text);
 }
 
 void CNotificationCentre::OnRoomMessage(const ChatUser& sender, const std::string& text, int connectionId)
@@ -32,11 +40,12 @@ void CNotificationCentre::OnRoomMessage(const ChatUser& sender, const std::strin
     if (!room || room->IsIgnored(sender) || room->Lines().empty() || !room->Lines().back().mention ||
         room->Lines().back().senderKey != sender.key)
         return;
-    Raise(Window{connectionId, {}},
-          QStringLiteral("%1 dans %2").arg(framework::FromCp1252(sender.pseudo), room->GetTitle()), text);
+    const QString where = QStringLiteral("%1 dans %2").arg(framework::FromCp1252(sender.pseudo), room->GetTitle());
+    Raise(Window{connectionId, {}}, where, where, text);
 }
 
-void CNotificationCentre::Raise(const Window& window, const QString& summary, const std::string& text)
+void CNotificationCentre::Raise(const Window& window, const QString& summary, const QString& who,
+                                const std::string& text)
 {
     const framework::Document* document = DocumentOf(window);
     if (!document || IsInFront(document))
@@ -50,8 +59,66 @@ void CNotificationCentre::Raise(const Window& window, const QString& summary, co
     Window& entry = m_windows.try_emplace(key, window).first->second;
     ++entry.unread;
     Refresh();
-    if (ChatOptions::Instance().Get(ChatOptions::NotificationsOption))
-        m_notifier->Notify(key, summary, framework::FromCp1252(text));
+    if (!ChatOptions::Instance().Get(ChatOptions::NotificationsOption))
+        return;
+    if (m_holding) {
+        ++(window.partnerKey.empty() ? m_heldMentions : m_heldPrivate);
+        // The body shows a line's worth; a flood of senders is only counted.
+        if (m_heldNames.size() < kHeldNamesShown && !m_heldNames.contains(who))
+            m_heldNames << who;
+        if (m_heldFirstKey.isEmpty())
+            m_heldFirstKey = key;
+    }
+    // Held, the notifier only counts: nothing reaches the desktop.
+    m_notifier->Notify(key, summary, framework::FromCp1252(text));
+}
+
+void CNotificationCentre::SetHolding(bool holding)
+{
+    if (holding == m_holding)
+        return;
+    m_holding = holding;
+    m_notifier->SetHeld(holding);
+    if (!holding)
+        ShowHeldSummary();
+}
+
+namespace {
+
+QString Counted(int count, const QString& one, const QString& many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+} // namespace
+
+QString CNotificationCentre::HeldText() const
+{
+    QStringList parts;
+    if (m_heldPrivate > 0)
+        parts << Counted(m_heldPrivate, QStringLiteral("message privé"), QStringLiteral("messages privés"));
+    if (m_heldMentions > 0)
+        parts << Counted(m_heldMentions, QStringLiteral("mention"), QStringLiteral("mentions"));
+    return parts.join(QStringLiteral(", "));
+}
+
+void CNotificationCentre::ShowHeldSummary()
+{
+    const QString counts = HeldText();
+    const QString names = m_heldNames.join(QStringLiteral(", "));
+    const QString target = m_heldFirstKey;
+    m_heldPrivate = 0;
+    m_heldMentions = 0;
+    m_heldNames.clear();
+    m_heldFirstKey.clear();
+    if (counts.isEmpty() || !ChatOptions::Instance().Get(ChatOptions::NotificationsOption))
+        return;
+    // A key of its own each time: a summing-up never counts as a second
+    // message of an earlier one.
+    const QString key = QStringLiteral("held:%1").arg(++m_summaries);
+    m_summaryTargets[key] = target;
+    m_notifier->Notify(key, QStringLiteral("Pendant « Ne pas déranger » : %1").arg(counts),
+                       names);
 }
 
 framework::Document* CNotificationCentre::DocumentOf(const Window& window) const
@@ -96,7 +163,8 @@ void CNotificationCentre::Refresh()
 
 void CNotificationCentre::Activate(const QString& key)
 {
-    const auto it = m_windows.find(key);
+    const auto summary = m_summaryTargets.find(key);
+    const auto it = m_windows.find(summary == m_summaryTargets.end() ? key : summary->second);
     framework::Document* document = it == m_windows.end() ? nullptr : DocumentOf(it->second);
     if (m_frame.isMinimized())
         m_frame.showNormal();

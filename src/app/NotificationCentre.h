@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <string>
@@ -39,6 +40,15 @@ public:
 
     CDesktopNotifier& Notifier() { return *m_notifier; }
 
+    // While holding ("Ne pas déranger") nothing is shown; what would have
+    // been is counted, and letting go shows one notification that sums it up
+    // (none when nothing came). The unread count goes on as usual.
+    void SetHolding(bool holding);
+    bool IsHolding() const { return m_holding; }
+    // What the summing-up says: "3 messages privés, 1 mention"; empty when
+    // nothing was held.
+    QString HeldText() const;
+
 signals:
     void unreadChanged(int count);
 
@@ -52,11 +62,21 @@ private:
     framework::Document* DocumentOf(const Window& window) const;
     // Whether the user has that window in front of him now.
     bool IsInFront(const framework::Document* document) const;
-    void Raise(const Window& window, const QString& summary, const std::string& text);
+    // who: the sender, or the sender and the room, as the summing-up names them.
+    void Raise(const Window& window, const QString& summary, const QString& who, const std::string& text);
     void Activate(const QString& key);
+    void ShowHeldSummary();
 
     CChatFrame& m_frame;
     CDesktopNotifier* m_notifier; // a child
     std::map<QString, Window> m_windows;
     int m_lastCount = 0;
+
+    bool m_holding = false;
+    int m_heldPrivate = 0;
+    int m_heldMentions = 0;
+    QStringList m_heldNames;          // who and where, in order of arrival, once each, the first few
+    QString m_heldFirstKey;           // the window a click on the summing-up brings
+    std::map<QString, QString> m_summaryTargets; // summing-up key -> window key
+    int m_summaries = 0;
 };

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 using framework::ChatOptions;
 
 CTrayIcon::CTrayIcon(framework::MdiMainFrame& frame)
@@ -18,10 +20,11 @@ CTrayIcon::CTrayIcon(framework::MdiMainFrame& frame)
     , m_menu(std::make_unique<QMenu>())
 {
     connect(m_menu->addAction(QStringLiteral("Afficher")), &QAction::triggered, this, &CTrayIcon::ShowFrame);
-    AddCommand(QStringLiteral("Co&nnexion/Nouveau Salon"), res::ID_CONNECT_NEW_ROOM);
-    AddCommand(QStringLiteral("&Deconnection"), res::ID_DISCONNECT);
+    AddCommand(*m_menu, QStringLiteral("Co&nnexion/Nouveau Salon"), res::ID_CONNECT_NEW_ROOM);
+    AddCommand(*m_menu, QStringLiteral("&Deconnection"), res::ID_DISCONNECT);
+    AddDoNotDisturbMenu();
     m_menu->addSeparator();
-    AddCommand(QStringLiteral("&Quitter"), res::ID_APP_EXIT);
+    AddCommand(*m_menu, QStringLiteral("&Quitter"), res::ID_APP_EXIT);
     m_tray = std::make_unique<QSystemTrayIcon>(m_icon);
     m_tray->setContextMenu(m_menu.get());
     m_tray->setToolTip(ToolTip());
@@ -34,13 +37,35 @@ CTrayIcon::CTrayIcon(framework::MdiMainFrame& frame)
 
 CTrayIcon::~CTrayIcon() = default;
 
-void CTrayIcon::AddCommand(const QString& text, int id)
+QAction* CTrayIcon::AddCommand(QMenu& menu, const QString& text, int id)
 {
     // The same command as the main menu's, through the same routing.
-    connect(m_menu->addAction(text), &QAction::triggered, this, [this, id] {
+    QAction* action = menu.addAction(text);
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] {
         if (id == res::ID_APP_EXIT)
             m_quitting = true;
         m_frame.RouteCommand(id);
+    });
+    return action;
+}
+
+void CTrayIcon::AddDoNotDisturbMenu()
+{
+    QMenu* menu = m_menu->addMenu(QStringLiteral("Ne pas déranger"));
+    for (const auto& [text, id] : {std::pair{"Pendant 30 min", res::ID_DND_30_MIN},
+                                   std::pair{"Pendant 1 h", res::ID_DND_1_HOUR},
+                                   std::pair{"Pendant 2 h", res::ID_DND_2_HOURS},
+                                   std::pair{"Jusqu'à désactivation", res::ID_DND_UNTIL_OFF}})
+        AddCommand(*menu, QString::fromUtf8(text), id)->setCheckable(true);
+    AddCommand(*menu, QStringLiteral("Désactiver"), res::ID_DND_OFF);
+    // The items show the state of the main menu's, as they are when it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* action : menu->actions()) {
+            const framework::CmdUI ui = m_frame.CommandState(action->data().toInt());
+            action->setEnabled(ui.enabled);
+            action->setChecked(ui.checked);
+        }
     });
 }
 

@@ -50,7 +50,9 @@ public:
     static QIcon IconWithCount(int count);
 
 private:
-    void AddCommand(const QString& text, int id);
+    QAction* AddCommand(QMenu& menu, const QString& text, int id);
+    // "Ne pas déranger": its durations, and off.
+    void AddDoNotDisturbMenu();
 
     framework::MdiMainFrame& m_frame;
     int m_availableForced = -1; // -1: ask the desktop

@@ -21,7 +21,13 @@ const MenuTable& MainMenu()
         {"Ou&tils", {{ID_AUTO_EJECT, "Auto éjection"}, {ID_OPEN_LOGS_FOLDER, "Ouvrir le dossier des journaux"}}},
         {"&Option",
          {{ID_CONNECTION_SETTINGS, "&Paramètres de connexion\tCtrl+P"},
-          {ID_GENERAL_OPTIONS, "&Options générales\tCtrl+O"}}},
+          {ID_GENERAL_OPTIONS, "&Options générales\tCtrl+O"},
+          {},
+          {ID_DND_30_MIN, "Ne pas déranger pendant 30 min", true},
+          {ID_DND_1_HOUR, "Ne pas déranger pendant 1 h", true},
+          {ID_DND_2_HOURS, "Ne pas déranger pendant 2 h", true},
+          {ID_DND_UNTIL_OFF, "&Ne pas déranger jusqu'à désactivation\tCtrl+Shift+N", true},
+          {ID_DND_OFF, "Désactiver « Ne pas déranger »"}}},
         {"&Affichage",
          {{ID_VIEW_STATUS_BAR, "Barre d'é&tat", true},
           {ID_VIEW_TAB_BAR, "Barre d'onglets", true}}},
@@ -90,6 +96,7 @@ const std::vector<AcceleratorEntry>& MainAccelerators()
         {ID_WINDOW_FULLSCREEN, "Alt+Return"},
         {ID_WINDOW_FULLSCREEN, "Alt+Enter"},
         {ID_SHOW_DEBUG, "Ctrl+Shift+Alt+D"},
+        {ID_DND_TOGGLE, "Ctrl+Shift+N"},
     };
     return table;
 }

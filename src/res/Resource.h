@@ -39,6 +39,13 @@ inline constexpr int ID_WINDOW_FULLSCREEN = 32783;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_SHOW_DEBUG = 32771;
 inline constexpr int ID_CONNECTION_PROMPT = 32772; // status prompt only
+// "Ne pas déranger" (menu "&Option" and the tray icon's menu).
+inline constexpr int ID_DND_30_MIN = 32840;
+inline constexpr int ID_DND_1_HOUR = 32841;
+inline constexpr int ID_DND_2_HOURS = 32842;
+inline constexpr int ID_DND_UNTIL_OFF = 32843;
+inline constexpr int ID_DND_OFF = 32844;
+inline constexpr int ID_DND_TOGGLE = 32845; // the shortcut: on until turned off, or off
 
 // Standard framework commands of menu 124.
 inline constexpr int ID_FILE_NEW = 57600;

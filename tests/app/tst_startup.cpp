@@ -82,7 +82,9 @@ private slots:
         const QStringList expected = {
             "&Fichier|Co&nnexion/Nouveau Salon\tCtrl+A|&Deconnection\tCtrl+D|-|&Mise à jour automatique\tCtrl+M|-|&Quitter\tCtrl+Q",
             "Ou&tils|Auto éjection|Ouvrir le dossier des journaux",
-            "&Option|&Paramètres de connexion\tCtrl+P|&Options générales\tCtrl+O",
+            "&Option|&Paramètres de connexion\tCtrl+P|&Options générales\tCtrl+O|-|Ne pas déranger pendant 30 min"
+            "|Ne pas déranger pendant 1 h|Ne pas déranger pendant 2 h|&Ne pas déranger jusqu'à désactivation\tCtrl+Shift+N"
+            "|Désactiver « Ne pas déranger »",
             "&Affichage|Barre d'é&tat|Barre d'onglets",
             "Fe&nètres|Ca&scade|Mosaïque &Horizontale\tCtrl+H|Mosaïque Ver&ticale\tCtrl+T|Arran&ger les Fenètres\tCtrl+G"
             "|&Réorganiser les Icônes|-|Fenètre &Suivante\tF6|Fenètre &Précédente\tCrtl+F6|-|Plein Ecran\tAlt+Enter",
@@ -121,6 +123,9 @@ private slots:
         QTest::newRow("tab bar") << res::ID_VIEW_TAB_BAR << true;
         QTest::newRow("full screen, no child") << res::ID_WINDOW_FULLSCREEN << false;
         QTest::newRow("debug window") << res::ID_SHOW_DEBUG << true;
+        QTest::newRow("do not disturb for a time") << res::ID_DND_30_MIN << true;
+        QTest::newRow("do not disturb until turned off") << res::ID_DND_UNTIL_OFF << true;
+        QTest::newRow("do not disturb off, while off") << res::ID_DND_OFF << false;
     }
 
     void commandStates()

@@ -236,7 +236,8 @@ private slots:
 
     void trayMenu()
     {
-        QCOMPARE(MenuTexts(), (QStringList{"Afficher", "Co&nnexion/Nouveau Salon", "&Deconnection", "&Quitter"}));
+        QCOMPARE(MenuTexts(), (QStringList{"Afficher", "Co&nnexion/Nouveau Salon", "&Deconnection", "Ne pas déranger",
+                                            "&Quitter"}));
         CChatSessionManager* sessions = m_frame->GetSessionManager();
         QCOMPARE(sessions->GetState(kRoom), StateConnected);
         MenuAction("&Deconnection")->trigger();

@@ -13,9 +13,10 @@
 //                   dialogue while the room is in front (the desktop's
 //                   notification service draws it);
 //   --options       the "Options générales" dialog over the windows;
-//   --requests      two strangers' requests in the room's bar.
+//   --requests      two strangers' requests in the room's bar;
+//   --dnd           "Ne pas déranger": its countdown and its menu items.
 //
-//   vuro-screenshot [--reading-aids | --notification | --options] <picture.png>
+//   vuro-screenshot [--reading-aids | --notification | --options | --dnd] <picture.png>
 #include "app/SessionFrame.h"
 #include "app/StartOptions.h"
 #include "app/VuroClient3App.h"
@@ -37,6 +38,8 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QPushButton>
 #include <QThread>
@@ -74,7 +77,21 @@ int OthersLines(const CVuroSalonDoc& room, const std::string& own)
     return count;
 }
 
-enum class Picture { Main, ReadingAids, Notification, Options };
+enum class Picture { Main, ReadingAids, Notification, Options, DoNotDisturb };
+
+// "Ne pas déranger" for an hour: the countdown in the status bar and the
+// "Option" menu open on its items.
+bool ShootDoNotDisturb(CSessionFrame& frame, const QString& picture)
+{
+    frame.RouteCommand(res::ID_DND_1_HOUR);
+    for (QMenu* menu : frame.Menus())
+        if (menu->title() == QStringLiteral("&Option")) {
+            frame.UpdateCommandStates();
+            menu->popup(frame.menuBar()->mapToGlobal(frame.menuBar()->actionGeometry(menu->menuAction()).bottomLeft()));
+        }
+    WaitFor([] { return false; }, 500);
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+}
 
 bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
 {
@@ -167,6 +184,8 @@ bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
         roomView->Text()->SetFindText(QStringLiteral("concert"));
     }
     WaitFor([] { return false; }, 500);  // the last lines and the tiling painted
+    if (kind == Picture::DoNotDisturb)
+        return ShootDoNotDisturb(frame, picture);
     if (kind == Picture::Options) {
         CGeneralOptionsDialog options(&frame);
         options.ReadOptions();
@@ -221,10 +240,11 @@ int main(int argc, char* argv[])
         kind = mode == "--reading-aids" ? Picture::ReadingAids
              : mode == "--notification" ? Picture::Notification
              : mode == "--options"      ? Picture::Options
+             : mode == "--dnd"          ? Picture::DoNotDisturb
                                         : Picture::Main;
     }
     if (argc < 2 || argc > 3 || (argc == 3 && kind == Picture::Main && QByteArray(argv[1]) != "--requests")) {
-        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options] <picture.png>\n");
+        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options | --requests | --dnd] <picture.png>\n");
         return 2;
     }
     CVuroClient3App app;
