@@ -22,12 +22,14 @@ CSpellHighlighter::CSpellHighlighter(QLineEdit* line)
     , m_line(line)
 {
     line->installEventFilter(this);
-    connect(line, &QLineEdit::textChanged, this, [this] {
-        m_typingAt = -1;
+    // The user's own edits come with textEdited as well, before or after.
+    connect(line, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != m_edited)
+            m_typingAt = -1;
         Recheck();
     });
-    // Emitted after textChanged for the user's own edits only.
-    connect(line, &QLineEdit::textEdited, this, [this] {
+    connect(line, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_edited = text;
         m_typingAt = m_line->cursorPosition();
         Recheck();
     });
@@ -99,8 +101,11 @@ std::vector<QRect> CSpellHighlighter::UnderlineRects() const
     layout.beginLayout();
     const QTextLine text = layout.createLine();
     layout.endLayout();
+    // The cursor's rectangle is wider than the cursor, which stands in its middle.
     const QRect cursor = m_line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int origin = cursor.x() - qRound(text.cursorToX(m_line->cursorPosition()));
+    const int cursorWidth = m_line->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, m_line);
+    const int cursorX = cursor.x() + (cursor.width() - cursorWidth + 1) / 2;
+    const int origin = cursorX - qRound(text.cursorToX(m_line->cursorPosition()));
     const QFontMetrics metrics = m_line->fontMetrics();
     const int baseline = cursor.y() + metrics.ascent();
     const int height = qMax(3, qMin(metrics.descent(), 4));

@@ -32,7 +32,7 @@ public:
     const std::vector<CSpellChecker::Range>& Marks() const { return m_marks; }
     QStringList MarkedWords() const;
     // Where each mark is drawn, in the line's coordinates (outside its
-    // contents when the text is scrolled away).
+    // contents when the text is scrolled away), as of the line's last paint.
     std::vector<QRect> UnderlineRects() const;
     // The menu shown on a right click at the point: the line's standard one,
     // with the spelling entries first on a marked word.
@@ -54,4 +54,5 @@ private:
     CSpellChecker::NameProvider m_names;
     std::vector<CSpellChecker::Range> m_marks;
     int m_typingAt = -1; // the end of the word being typed, not marked yet
+    QString m_edited;    // the text as the user's last edit left it
 };
