@@ -12,12 +12,15 @@
 //   --notification  the whole screen when the bot's answer comes into the
 //                   dialogue while the room is in front (the desktop's
 //                   notification service draws it);
-//   --options       the "Options générales" dialog over the windows.
+//   --options       the "Options générales" dialog over the windows;
+//   --spell         the room's input line with misspelled words underlined
+//                   and the menu of one of them open.
 //
-//   vuro-screenshot [--reading-aids | --notification | --options] <picture.png>
+//   vuro-screenshot [--reading-aids | --notification | --options | --spell] <picture.png>
 #include "app/SessionFrame.h"
 #include "app/StartOptions.h"
 #include "app/VuroClient3App.h"
+#include "chat/ChatInputLine.h"
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroPVView.h"
 #include "chat/RoomRichEdit.h"
@@ -30,11 +33,14 @@
 #include "lists/VuroSalonsDoc.h"
 #include "res/Resource.h"
 #include "settings/GeneralOptionsDialog.h"
+#include "spell/SpellChecker.h"
+#include "spell/SpellHighlighter.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScreen>
 #include <QPushButton>
 #include <QThread>
@@ -71,7 +77,26 @@ int OthersLines(const CVuroSalonDoc& room, const std::string& own)
     return count;
 }
 
-enum class Picture { Main, ReadingAids, Notification, Options };
+enum class Picture { Main, ReadingAids, Notification, Options, Spell };
+
+// A line being typed in the room with two typos, the menu of the first open.
+bool SpellPicture(CVuroSalonView& roomView, const QString& picture)
+{
+    CChatInputLine* input = roomView.Input();
+    input->setFocus();
+    input->setText(QStringLiteral("Bonjoure à tous ! Quelqu'un était au concer d'hier soir ?"));
+    CSpellHighlighter& spelling = input->Spelling();
+    if (!WaitFor([&] { return spelling.Marks().size() >= 2; }, 60000))
+        return Fail("no spelling marks");
+    const QRect first = spelling.UnderlineRects().front();
+    const QPoint on(first.center().x(), input->height() / 2);
+    QMenu* menu = spelling.CreateContextMenu(on).release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Above the line, which stays in view.
+    menu->popup(input->mapToGlobal(QPoint(first.left(), -menu->sizeHint().height())));
+    WaitFor([] { return false; }, 500);  // the menu painted
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+}
 
 bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
 {
@@ -164,6 +189,8 @@ bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
         roomView->Text()->SetFindText(QStringLiteral("concert"));
     }
     WaitFor([] { return false; }, 500);  // the last lines and the tiling painted
+    if (kind == Picture::Spell)
+        return SpellPicture(*roomView, picture);
     if (kind == Picture::Options) {
         CGeneralOptionsDialog options(&frame);
         options.ReadOptions();
@@ -189,10 +216,11 @@ int main(int argc, char* argv[])
         kind = mode == "--reading-aids" ? Picture::ReadingAids
              : mode == "--notification" ? Picture::Notification
              : mode == "--options"      ? Picture::Options
+             : mode == "--spell"        ? Picture::Spell
                                         : Picture::Main;
     }
     if (argc < 2 || argc > 3 || (argc == 3 && kind == Picture::Main)) {
-        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options] <picture.png>\n");
+        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options | --spell] <picture.png>\n");
         return 2;
     }
     CVuroClient3App app;
