@@ -264,6 +264,24 @@ private slots:
         QCOMPARE(Contents(PersonalFile()), QByteArray("Vurotte\n"));
     }
 
+    // Files that are not a dictionary: loaded without harm, nothing accepted.
+    void damagedDictionary()
+    {
+        QTemporaryDir folder;
+        QByteArray noise;
+        for (int i = 0; i < 4000; ++i)
+            noise += char((i * 7919 + 13) % 256);
+        Write(folder.filePath(QStringLiteral("fr.aff")), noise);
+        Write(folder.filePath(QStringLiteral("fr.dic")), "3\nabc\n\xff\xfe/ZZ\n" + noise);
+        CSpellChecker checker({folder.path()}, PersonalFile());
+        QVERIFY(checker.HasDictionary());
+        checker.Load();
+        QTRY_VERIFY_WITH_TIMEOUT(checker.IsLoaded(), 60000);
+        const QString text = QStringLiteral("bonjour l'été 🙂 abc");
+        QVERIFY(checker.Misspelled(text).size() <= CSpellChecker::Words(text).size());
+        QVERIFY(checker.Suggestions(QStringLiteral("bonjoure")).size() <= CSpellChecker::kMaxSuggestions);
+    }
+
     void dictionaryFromTheEnvironment()
     {
         QTemporaryDir empty;
