@@ -211,7 +211,9 @@ void CSpellHighlighter::Replace(const CSpellChecker::Range& range, const QString
 
 bool CSpellHighlighter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_line)
+    // A line being destroyed is only a QWidget by now (it loses the focus
+    // on the way out).
+    if (watched != m_line || !qobject_cast<QLineEdit*>(watched))
         return false;
     switch (event->type()) {
     case QEvent::Paint:
