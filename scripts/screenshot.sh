@@ -14,7 +14,7 @@ BUILD="$ROOT/${BUILD_DIR:-build}"
 # (through a notification service that draws on the screen: dunst, started
 # here on a session bus of its own), --options, --dnd.
 MODE=()
-case "${1:-}" in --reading-aids|--notification|--options|--requests|--dnd) MODE=("$1"); shift ;; esac
+case "${1:-}" in --reading-aids|--notification|--options|--requests|--dnd|--spell) MODE=("$1"); shift ;; esac
 OUT="${1:-$ROOT/docs/screenshot.png}"
 mkdir -p "$(dirname "$OUT")"
 WORK=$(mktemp -d)

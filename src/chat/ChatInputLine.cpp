@@ -1,5 +1,7 @@
 #include "chat/ChatInputLine.h"
 
+#include "spell/SpellHighlighter.h"
+
 #include <QKeyEvent>
 
 namespace {
@@ -14,7 +16,14 @@ bool Plain(const QKeyEvent& key)
 
 CChatInputLine::CChatInputLine(QWidget* parent)
     : QLineEdit(parent)
+    , m_spelling(new CSpellHighlighter(this))
 {
+}
+
+void CChatInputLine::SetNameProvider(NameProvider provider)
+{
+    m_names = std::move(provider);
+    m_spelling->SetNameProvider(m_names);
 }
 
 void CChatInputLine::MarkSent()

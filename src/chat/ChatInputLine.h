@@ -6,11 +6,14 @@
 #include <deque>
 #include <functional>
 
+class CSpellHighlighter;
+
 // The input line of a chat window. Up and Down walk through the lines sent
 // from it (newest first) and bring back the line being typed after the
 // newest; Tab completes the word before the cursor from the names a provider
 // gives, repeated Tab cycling through them. Without a provider, or with
-// nothing to complete, Tab moves the focus as in any other field.
+// nothing to complete, Tab moves the focus as in any other field. Words are
+// spell checked as they are typed, the provider's names counting as words.
 class CChatInputLine : public QLineEdit {
     Q_OBJECT
 public:
@@ -26,7 +29,9 @@ public:
     // The remembered lines, newest first.
     QStringList History() const { return {m_history.begin(), m_history.end()}; }
 
-    void SetNameProvider(NameProvider provider) { m_names = std::move(provider); }
+    void SetNameProvider(NameProvider provider);
+
+    CSpellHighlighter& Spelling() const { return *m_spelling; }
 
 protected:
     bool event(QEvent* event) override;
@@ -49,6 +54,7 @@ private:
     QString m_draft;
 
     NameProvider m_names;
+    CSpellHighlighter* m_spelling; // child
     // A completion under way: the line around the word, the names that
     // match it, and the line as the last Tab left it (any change ends it).
     struct Cycle {

@@ -4,6 +4,7 @@
 #include "framework/Prompts.h"
 #include "lists/VuroAmisDoc.h"
 #include "res/Resource.h"
+#include "spell/SpellHighlighter.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,6 +44,7 @@ CVuroAmisView::CVuroAmisView(framework::Document* document)
     m_busy->setText(QStringLiteral("Occupé"));
     AddControl<QLabel>(IDC_AMIS_STATE_LABEL, 10, 115, 24, 8)->setText(QStringLiteral("Etat :"));
     m_state = AddControl<QLineEdit>(IDC_AMIS_STATE_EDIT, 36, 113, 118, 13);
+    new CSpellHighlighter(m_state);
     auto* broadcast = AddControl<QPushButton>(IDC_AMIS_BROADCAST, 158, 112, 36, 14);
     broadcast->setText(QStringLiteral("Diffuser"));
     broadcast->setDefault(true);

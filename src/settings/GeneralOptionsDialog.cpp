@@ -2,6 +2,7 @@
 
 #include "framework/ChatOptions.h"
 #include "framework/Prompts.h"
+#include "spell/SpellChecker.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,7 +17,16 @@ struct OptionRow {
     const char* name; // the box's object name
     const char* text;
     ChatOptions::Option option;
+    // Why the option cannot work on this machine, "" when it can.
+    QString (*unavailable)() = nullptr;
 };
+
+QString NoFrenchDictionary()
+{
+    return CSpellChecker::FindDictionary(CSpellChecker::DefaultFolders()).isEmpty()
+               ? QStringLiteral("aucun dictionnaire français installé")
+               : QString();
+}
 
 const OptionRow kRows[] = {
     {"RoomTimeStamps", "Horodatage des lignes dans les salons", ChatOptions::RoomTimeStampsOption},
@@ -31,7 +41,7 @@ const OptionRow kRows[] = {
      ChatOptions::StrangerRequestsOption},
     {"DoNotDisturbBusy", "Ne pas déranger : se déclarer occupé(e) pendant ce temps",
      ChatOptions::DoNotDisturbBusyOption},
-    {"SpellCheck", "Vérification de l'orthographe (français)", ChatOptions::SpellCheckOption},
+    {"SpellCheck", "Vérification de l'orthographe (français)", ChatOptions::SpellCheckOption, NoFrenchDictionary},
 };
 
 } // namespace
@@ -45,6 +55,10 @@ CGeneralOptionsDialog::CGeneralOptionsDialog(QWidget* parent)
     for (const OptionRow& row : kRows) {
         auto* box = new QCheckBox(QString::fromUtf8(row.text), this);
         box->setObjectName(QString::fromLatin1(row.name));
+        if (const QString reason = row.unavailable ? row.unavailable() : QString(); !reason.isEmpty()) {
+            box->setText(QStringLiteral("%1 (%2)").arg(box->text(), reason));
+            box->setEnabled(false);
+        }
         layout->addWidget(box);
         m_options.push_back({row.option, box});
     }
@@ -61,8 +75,9 @@ CGeneralOptionsDialog::CGeneralOptionsDialog(QWidget* parent)
 void CGeneralOptionsDialog::ReadOptions()
 {
     const framework::ChatOptions& options = framework::ChatOptions::Instance();
+    // A box that cannot work shows the option off, whatever the store keeps.
     for (const Option& option : m_options)
-        option.box->setChecked(options.Get(ChatOptions::Option(option.option)));
+        option.box->setChecked(option.box->isEnabled() && options.Get(ChatOptions::Option(option.option)));
 }
 
 int CGeneralOptionsDialog::DoModal()
@@ -82,7 +97,9 @@ std::vector<QCheckBox*> CGeneralOptionsDialog::Boxes() const
 void CGeneralOptionsDialog::accept()
 {
     framework::ChatOptions& options = framework::ChatOptions::Instance();
+    // The choice kept for an option that cannot work stays for when it can.
     for (const Option& option : m_options)
-        options.Set(ChatOptions::Option(option.option), option.box->isChecked());
+        if (option.box->isEnabled())
+            options.Set(ChatOptions::Option(option.option), option.box->isChecked());
     QDialog::accept();
 }

@@ -7,12 +7,15 @@
 #include "framework/SettingsStore.h"
 #include "res/Resource.h"
 #include "settings/GeneralOptionsDialog.h"
+#include "spell/SpellChecker.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using framework::ChatOptions;
@@ -116,6 +119,37 @@ private slots:
         CGeneralOptionsDialog again;
         QCOMPARE(again.Boxes().at(0)->isChecked(), stored.startsWith(QLatin1Char('1')));
         QCOMPARE(again.Boxes().at(1)->isChecked(), stored.endsWith(QLatin1Char('1')));
+    }
+
+    // Without a French dictionary the spelling row says why it cannot be
+    // ticked, and the choice in the store waits for a dictionary.
+    void spellRowWithoutDictionary()
+    {
+        QTemporaryDir empty;
+        qputenv("VURO_DICTIONARY_PATH", empty.path().toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("VURO_DICTIONARY_PATH"); });
+        ChatOptions::Instance().Set(ChatOptions::SpellCheckOption, true);
+        {
+            CGeneralOptionsDialog dialog;
+            dialog.show();
+            auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("SpellCheck"));
+            QVERIFY(box);
+            QCOMPARE(box->text(),
+                     QStringLiteral("Vérification de l'orthographe (français) (aucun dictionnaire français installé)"));
+            QVERIFY(!box->isEnabled());
+            QVERIFY(!box->isChecked());
+            QTest::mouseClick(Button(dialog, QStringLiteral("OK")), Qt::LeftButton);
+            QVERIFY(!dialog.isVisible());
+            QVERIFY(ChatOptions::Instance().Get(ChatOptions::SpellCheckOption));
+        }
+        qunsetenv("VURO_DICTIONARY_PATH");
+        if (CSpellChecker::FindDictionary(CSpellChecker::DefaultFolders()).isEmpty())
+            QSKIP("No French Hunspell dictionary installed (the hunspell-fr package, see scripts/setup.sh)");
+        CGeneralOptionsDialog again;
+        auto* box = again.findChild<QCheckBox*>(QStringLiteral("SpellCheck"));
+        QCOMPARE(box->text(), QStringLiteral("Vérification de l'orthographe (français)"));
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->isChecked());
     }
 
     void theMenuCommandOpensIt()

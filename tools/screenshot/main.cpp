@@ -14,12 +14,15 @@
 //                   notification service draws it);
 //   --options       the "Options générales" dialog over the windows;
 //   --requests      two strangers' requests in the room's bar;
-//   --dnd           "Ne pas déranger": its countdown and its menu items.
+//   --dnd           "Ne pas déranger": its countdown and its menu items;
+//   --spell         the room's input line with misspelled words underlined
+//                   and the menu of one of them open.
 //
-//   vuro-screenshot [--reading-aids | --notification | --options | --dnd] <picture.png>
+//   vuro-screenshot [--reading-aids | --notification | --options | --requests | --dnd | --spell] <picture.png>
 #include "app/SessionFrame.h"
 #include "app/StartOptions.h"
 #include "app/VuroClient3App.h"
+#include "chat/ChatInputLine.h"
 #include "chat/VuroPVDoc.h"
 #include "chat/VuroPVView.h"
 #include "chat/RoomRichEdit.h"
@@ -33,6 +36,8 @@
 #include "lists/VuroSalonsDoc.h"
 #include "res/Resource.h"
 #include "settings/GeneralOptionsDialog.h"
+#include "spell/SpellChecker.h"
+#include "spell/SpellHighlighter.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -69,6 +74,12 @@ bool Fail(const char* what)
     return false;
 }
 
+// The whole screen: menus, dialogs and the desktop's notifications with the window.
+bool SaveScreen(const QString& picture)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+}
+
 int OthersLines(const CVuroSalonDoc& room, const std::string& own)
 {
     int count = 0;
@@ -77,7 +88,7 @@ int OthersLines(const CVuroSalonDoc& room, const std::string& own)
     return count;
 }
 
-enum class Picture { Main, ReadingAids, Notification, Options, DoNotDisturb };
+enum class Picture { Main, ReadingAids, Notification, Options, DoNotDisturb, Spell };
 
 // "Ne pas déranger" for an hour: the countdown in the status bar and the
 // "Option" menu open on its items.
@@ -90,7 +101,26 @@ bool ShootDoNotDisturb(CSessionFrame& frame, const QString& picture)
             menu->popup(frame.menuBar()->mapToGlobal(frame.menuBar()->actionGeometry(menu->menuAction()).bottomLeft()));
         }
     WaitFor([] { return false; }, 500);
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+    return SaveScreen(picture);
+}
+
+// A line being typed in the room with two typos, the menu of the first open.
+bool SpellPicture(CVuroSalonView& roomView, const QString& picture)
+{
+    CChatInputLine* input = roomView.Input();
+    input->setFocus();
+    input->setText(QStringLiteral("Bonjoure à tous ! Quelqu'un était au concer d'hier soir ?"));
+    CSpellHighlighter& spelling = input->Spelling();
+    if (!WaitFor([&] { return spelling.Marks().size() >= 2; }, 60000))
+        return Fail("no spelling marks");
+    const QRect first = spelling.UnderlineRects().front();
+    const QPoint on(first.center().x(), input->height() / 2);
+    QMenu* menu = spelling.CreateContextMenu(on).release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Above the line, which stays in view.
+    menu->popup(input->mapToGlobal(QPoint(first.left(), -menu->sizeHint().height())));
+    WaitFor([] { return false; }, 500);  // the menu painted
+    return SaveScreen(picture);
 }
 
 bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
@@ -148,7 +178,7 @@ bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
         if (!WaitFor([&] { return dialogue->Lines().size() >= 2; }, 30000))
             return Fail("no answer in the dialogue");
         WaitFor([] { return false; }, 1500);  // the notification drawn
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+        return SaveScreen(picture);
     }
     if (!WaitFor([&] { return dialogue->Lines().size() >= 2; }, 30000))
         return Fail("no answer in the dialogue");
@@ -186,13 +216,15 @@ bool Drive(CSessionFrame& frame, const QString& picture, Picture kind)
     WaitFor([] { return false; }, 500);  // the last lines and the tiling painted
     if (kind == Picture::DoNotDisturb)
         return ShootDoNotDisturb(frame, picture);
+    if (kind == Picture::Spell)
+        return SpellPicture(*roomView, picture);
     if (kind == Picture::Options) {
         CGeneralOptionsDialog options(&frame);
         options.ReadOptions();
         options.show();
         options.move(frame.geometry().center() - options.rect().center());
         WaitFor([] { return false; }, 500);
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(picture, "PNG") || Fail("cannot write the picture");
+        return SaveScreen(picture);
     }
     if (!frame.grab().save(picture, "PNG"))
         return Fail("cannot write the picture");
@@ -241,10 +273,11 @@ int main(int argc, char* argv[])
              : mode == "--notification" ? Picture::Notification
              : mode == "--options"      ? Picture::Options
              : mode == "--dnd"          ? Picture::DoNotDisturb
+             : mode == "--spell"        ? Picture::Spell
                                         : Picture::Main;
     }
     if (argc < 2 || argc > 3 || (argc == 3 && kind == Picture::Main && QByteArray(argv[1]) != "--requests")) {
-        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options | --requests | --dnd] <picture.png>\n");
+        std::fprintf(stderr, "usage: vuro-screenshot [--reading-aids | --notification | --options | --requests | --dnd | --spell] <picture.png>\n");
         return 2;
     }
     CVuroClient3App app;
