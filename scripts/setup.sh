@@ -11,6 +11,7 @@ packages=(
   dbus-daemon  # a private session bus for the notification tests (dbus-run-session)
   fonts-dejavu-core
   libhunspell-dev hunspell-fr  # spell checking of the input lines, and its French dictionary
+  qt6-translations-l10n  # Qt's own texts (a line's standard menu, ...) in French
   clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
   desktop-file-utils appstream dpkg-dev file  # the desktop entry and metadata checks; the Debian package
 )

@@ -30,6 +30,8 @@
 #include "tools/VuroFilesView.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <sys/socket.h>
@@ -83,6 +85,11 @@ bool CVuroClient3App::InitInstance()
 
     // The settings store: the user's "VuroClient3" key, application "VuroClient3".
     SetApplicationNames();
+    // Without Qt's translations installed its few texts stay in English.
+    m_qtTexts = std::make_unique<QTranslator>();
+    if (m_qtTexts->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTexts.get());
 
     auto mainFrame = std::make_unique<CSessionFrame>();
     CSessionFrame* frame = mainFrame.get();

@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 
 #include <QStringList>
+#include <QTranslator>
 #include <memory>
 
 class DesktopBrowser;
@@ -34,5 +35,8 @@ private:
 
     QStringList m_arguments;
     std::unique_ptr<DesktopBrowser> m_browser;
+    // Qt's own texts (an input line's standard menu, ...) in French, as the
+    // rest of the program; removed from the application with the object.
+    std::unique_ptr<QTranslator> m_qtTexts;
     framework::CommandLineInfo m_commandLine;
 };

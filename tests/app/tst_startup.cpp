@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QLineEdit>
 #include <QtTest>
 
 using framework::ScopedScriptedPrompts;
@@ -102,6 +103,17 @@ private slots:
         QVERIFY(pane->width() >= pane->fontMetrics().horizontalAdvance(QStringLiteral("Nombre de connectés : %u        ")));
 
         QVERIFY(frame->TimerId() != 0);
+
+        // Qt's own texts are French as well: an input line's standard menu.
+        QLineEdit line;
+        const std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(texts.contains(QStringLiteral("Copier")) && texts.contains(QStringLiteral("Coller"))
+                     && !texts.contains(QStringLiteral("Copy")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     void commandStates_data()
