@@ -209,6 +209,8 @@ bool CChatFrame::HoldForAnswer(const ChatUser& sender, int mode, int colour, con
                 room->SetModifiedFlag(true);
             if (CChatSessionManager* sessions = GetSessionManager())
                 sessions->RequestUserInfo(sender, connectionId);
+            // Once a request: its further lines wait with it quietly.
+            m_notifications->OnDialogueRequest(sender, text, connectionId);
         }
     }
     ShowDialogueRequests(connectionId);

@@ -44,6 +44,14 @@ void CNotificationCentre::OnRoomMessage(const ChatUser& sender, const std::strin
     Raise(Window{connectionId, {}}, where, where, text);
 }
 
+void CNotificationCentre::OnDialogueRequest(const ChatUser& sender, const std::string& text, int connectionId)
+{
+    const QString pseudo = framework::FromCp1252(sender.pseudo);
+    Window window{connectionId, sender.key};
+    window.request = true;
+    Raise(window, QStringLiteral("%1 souhaite dialoguer").arg(pseudo), pseudo, text);
+}
+
 void CNotificationCentre::Raise(const Window& window, const QString& summary, const QString& who,
                                 const std::string& text)
 {
@@ -54,15 +62,17 @@ void CNotificationCentre::Raise(const Window& window, const QString& summary, co
     // partner (keys from the server are free text, hence the length prefix).
     const QString key = window.partnerKey.empty()
                             ? QStringLiteral("room:%1").arg(window.connectionId)
-                            : QStringLiteral("pv:%1:%2").arg(window.connectionId).arg(
-                                  QString::fromLatin1(QByteArray::fromStdString(window.partnerKey).toHex()));
+                            : QStringLiteral("%1:%2:%3")
+                                  .arg(window.request ? QStringLiteral("req") : QStringLiteral("pv"))
+                                  .arg(window.connectionId)
+                                  .arg(QString::fromLatin1(QByteArray::fromStdString(window.partnerKey).toHex()));
     Window& entry = m_windows.try_emplace(key, window).first->second;
     ++entry.unread;
     Refresh();
     if (!ChatOptions::Instance().Get(ChatOptions::NotificationsOption))
         return;
     if (m_holding) {
-        ++(window.partnerKey.empty() ? m_heldMentions : m_heldPrivate);
+        ++(window.request ? m_heldRequests : window.partnerKey.empty() ? m_heldMentions : m_heldPrivate);
         // The body shows a line's worth; a flood of senders is only counted.
         if (m_heldNames.size() < kHeldNamesShown && !m_heldNames.contains(who))
             m_heldNames << who;
@@ -99,6 +109,8 @@ QString CNotificationCentre::HeldText() const
         parts << Counted(m_heldPrivate, QStringLiteral("message privé"), QStringLiteral("messages privés"));
     if (m_heldMentions > 0)
         parts << Counted(m_heldMentions, QStringLiteral("mention"), QStringLiteral("mentions"));
+    if (m_heldRequests > 0)
+        parts << Counted(m_heldRequests, QStringLiteral("demande de dialogue"), QStringLiteral("demandes de dialogue"));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -109,6 +121,7 @@ void CNotificationCentre::ShowHeldSummary()
     const QString target = m_heldFirstKey;
     m_heldPrivate = 0;
     m_heldMentions = 0;
+    m_heldRequests = 0;
     m_heldNames.clear();
     m_heldFirstKey.clear();
     if (counts.isEmpty() || !ChatOptions::Instance().Get(ChatOptions::NotificationsOption))
@@ -123,7 +136,7 @@ void CNotificationCentre::ShowHeldSummary()
 
 framework::Document* CNotificationCentre::DocumentOf(const Window& window) const
 {
-    if (window.partnerKey.empty())
+    if (window.partnerKey.empty() || window.request)
         return m_frame.FindRoom(window.connectionId);
     return m_frame.FindDialogue(window.connectionId, window.partnerKey);
 }

@@ -31,6 +31,8 @@ public:
     void OnPrivateMessage(const ChatUser& sender, const std::string& text, int connectionId);
     // A room line just shown: notified when it names the user.
     void OnRoomMessage(const ChatUser& sender, const std::string& text, int connectionId);
+    // A stranger's first line waits in the bar of that connection's room.
+    void OnDialogueRequest(const ChatUser& sender, const std::string& text, int connectionId);
 
     // Private messages and mentions in windows not seen since.
     int UnreadCount() const;
@@ -57,6 +59,7 @@ private:
         int connectionId = 0;
         std::string partnerKey; // empty for a room
         int unread = 0;
+        bool request = false; // a stranger's request (partnerKey) in the room's bar
     };
 
     framework::Document* DocumentOf(const Window& window) const;
@@ -75,6 +78,7 @@ private:
     bool m_holding = false;
     int m_heldPrivate = 0;
     int m_heldMentions = 0;
+    int m_heldRequests = 0;
     QStringList m_heldNames;          // who and where, in order of arrival, once each, the first few
     QString m_heldFirstKey;           // the window a click on the summing-up brings
     std::map<QString, QString> m_summaryTargets; // summing-up key -> window key

@@ -184,6 +184,7 @@ private slots:
     {
         ChatOptions::Instance().Set(ChatOptions::DoNotDisturbBusyOption, false);
         ChatOptions::Instance().Set(ChatOptions::NotificationsOption, true);
+        ChatOptions::Instance().Set(ChatOptions::StrangerRequestsOption, false);
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_sockets.reset();
@@ -233,6 +234,23 @@ private slots:
         Receive(Private("e1", "Emma", "hello"));
         QTRY_COMPARE(m_service->shown.size(), 2);
         QCOMPARE(m_service->shown[1].summary, QStringLiteral("Emma (PV)"));
+    }
+
+    void aStrangersRequestIsSummedUpToo()
+    {
+        QVERIFY(m_frame->RouteCommand(res::ID_DND_UNTIL_OFF));
+        // Another window in front: the request waits in the room's bar behind it.
+        Receive(Private("d1", "Dora", "coucou"));
+        m_frame->ActivateWindow(m_frame->FindDialogue(kRoom, "d1"));
+        ChatOptions::Instance().Set(ChatOptions::StrangerRequestsOption, true);
+        Receive(Private("e1", "Eve", "on parle ?"));
+        QVERIFY(!m_frame->FindDialogue(kRoom, "e1"));
+        QCOMPARE(m_frame->Notifications()->HeldText(), QStringLiteral("1 message privé, 1 demande de dialogue"));
+        End(Ending::Command);
+        QTRY_COMPARE(m_service->shown.size(), 1);
+        QCOMPARE(m_service->shown[0].summary,
+                 QStringLiteral("Pendant « Ne pas déranger » : 1 message privé, 1 demande de dialogue"));
+        QCOMPARE(m_service->shown[0].body, QStringLiteral("Dora, Eve"));
     }
 
     void nothingHeldNothingSummedUp()

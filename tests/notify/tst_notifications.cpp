@@ -124,6 +124,7 @@ private slots:
     {
         ChatOptions::Instance().Set(ChatOptions::NotificationsOption, true);
         ChatOptions::Instance().Set(ChatOptions::TrayOnCloseOption, false);
+        ChatOptions::Instance().Set(ChatOptions::StrangerRequestsOption, false);
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_sockets.reset();
@@ -217,6 +218,26 @@ private slots:
         QVERIFY(!m_frame->isMinimized());
         QVERIFY(QTest::qWaitForWindowActive(m_frame));
         // Seen: the count goes.
+        QTRY_COMPARE(m_frame->Tray()->Count(), 0);
+    }
+
+    // A stranger's request waits in the room's bar: told once, as a request,
+    // while another window is in front; a click brings the room and its bar.
+    void strangersRequestIsToldOnce()
+    {
+        ChatOptions::Instance().Set(ChatOptions::StrangerRequestsOption, true);
+        m_frame->OpenPrivateDialogue(User("z1", "Zoe"), kRoom);
+        QVERIFY(m_frame->GetActiveDocument() != m_room);
+        Receive(Private("e1", "Eve", "on parle ?") + Private("e1", "Eve", "allo ?"));
+        QVERIFY(!m_frame->FindDialogue(kRoom, "e1"));
+        QTRY_COMPARE(m_service->shown.size(), 1);
+        QCOMPARE(m_service->shown[0].summary, QStringLiteral("Eve souhaite dialoguer"));
+        QCOMPARE(m_service->shown[0].body, QStringLiteral("on parle ?"));
+        QTRY_COMPARE(m_frame->Notifications()->Notifier().CallsUnderWay(), 0);
+        QCOMPARE(m_service->shown.size(), 1);
+        QCOMPARE(m_frame->Tray()->Count(), 1);
+        m_service->InvokeAction(m_service->shown[0].id, QStringLiteral("default"));
+        QTRY_COMPARE(m_frame->GetActiveDocument(), m_room);
         QTRY_COMPARE(m_frame->Tray()->Count(), 0);
     }
 
