@@ -24,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QTimer>
 #include <QTimerEvent>
 
 namespace {
@@ -39,6 +40,9 @@ CChatFrame::CChatFrame()
 {
     MakeLogsAndReconnection();
     MakeDoNotDisturb();
+    m_requestExpiry = new QTimer(this);
+    m_requestExpiry->setSingleShot(true);
+    connect(m_requestExpiry, &QTimer::timeout, this, &CChatFrame::ExpireDialogueRequests);
     connect(m_notifications, &CNotificationCentre::unreadChanged, m_tray, &CTrayIcon::SetCount);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class CChatLogger;
 class CDialogueRequestBar;
 class CDoNotDisturb;
@@ -268,6 +269,7 @@ private:
     void ReplayRequest(const CDialogueRequests::Request& request, int connectionId);
     // The room's bar shows the oldest request, or hides.
     void ShowDialogueRequests(int connectionId);
+    void ScheduleRequestExpiry();
     // (ChatFrameDoNotDisturb.cpp)
     void MakeDoNotDisturb();
     void DoNotDisturbStarted();
@@ -282,6 +284,7 @@ private:
 
     CIncomingDialogueGate m_incomingDialogues;
     CDialogueRequests m_dialogueRequests;
+    QTimer* m_requestExpiry; // a child: wakes when the oldest request's time is up
     CNotificationCentre* m_notifications; // children
     CTrayIcon* m_tray;
     CDoNotDisturb* m_doNotDisturb;

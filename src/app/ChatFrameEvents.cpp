@@ -16,7 +16,10 @@
 #include "lists/VuroSalonsDoc.h"
 #include "net/ChatSessionManager.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 
 using framework::ChatOptions;
 
@@ -251,6 +254,7 @@ void CChatFrame::ExpireDialogueRequests()
 {
     for (int connectionId : m_dialogueRequests.Expire())
         ShowDialogueRequests(connectionId);
+    ScheduleRequestExpiry();
 }
 
 CDialogueRequestBar* CChatFrame::RequestBarOf(int connectionId) const
@@ -264,8 +268,18 @@ CDialogueRequestBar* CChatFrame::RequestBarOf(int connectionId) const
     return nullptr;
 }
 
+void CChatFrame::ScheduleRequestExpiry()
+{
+    // A request leaves the bar when its time is up, not at the next tick.
+    if (const auto next = m_dialogueRequests.UntilNextExpiry())
+        m_requestExpiry->start(int(std::chrono::ceil<std::chrono::milliseconds>(*next).count()) + 1);
+    else
+        m_requestExpiry->stop();
+}
+
 void CChatFrame::ShowDialogueRequests(int connectionId)
 {
+    ScheduleRequestExpiry();
     CDialogueRequestBar* bar = RequestBarOf(connectionId);
     if (!bar)
         return;

@@ -116,6 +116,17 @@ std::vector<int> CDialogueRequests::Expire()
     return changed;
 }
 
+std::optional<CDialogueRequests::Clock::duration> CDialogueRequests::UntilNextExpiry() const
+{
+    std::optional<Clock::time_point> first;
+    for (const auto& [connectionId, connection] : m_connections)
+        if (!connection.requests.empty() && (!first || connection.requests.front().arrived < *first))
+            first = connection.requests.front().arrived;
+    if (!first)
+        return std::nullopt;
+    return std::max(*first + kLifetime - m_now(), Clock::duration::zero());
+}
+
 void CDialogueRequests::DropRequests(int connectionId)
 {
     if (const auto it = m_connections.find(connectionId); it != m_connections.end())

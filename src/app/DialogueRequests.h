@@ -70,6 +70,8 @@ public:
     // Drops the requests past their lifetime and the blocks past their
     // time; the connections whose requests changed.
     std::vector<int> Expire();
+    // How long until the oldest waiting request expires; none when none waits.
+    std::optional<Clock::duration> UntilNextExpiry() const;
     // The connection went down: its requests go, the blocks stay.
     void DropRequests(int connectionId);
     // The connection's room window closed: requests and blocks go.

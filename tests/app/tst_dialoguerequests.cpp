@@ -137,6 +137,22 @@ private slots:
         QCOMPARE(m_requests.IsWaiting(kRoom, "b"), seconds < 600 + 300);
     }
 
+    // What the window's timer waits for: the oldest request of any connection.
+    void theNextExpiryIsTheOldestRequests()
+    {
+        QVERIFY(!m_requests.UntilNextExpiry());
+        Write("a", "bonjour", kOther);
+        m_now += 4min;
+        Write("b", "salut");
+        QCOMPARE(m_requests.UntilNextExpiry(), std::optional<Clock::duration>(6min));
+        m_now += 6min;
+        QCOMPARE(m_requests.UntilNextExpiry(), std::optional<Clock::duration>(0min));
+        QCOMPARE(m_requests.Expire(), std::vector<int>{kOther});
+        QCOMPARE(m_requests.UntilNextExpiry(), std::optional<Clock::duration>(4min));
+        m_requests.Take(kRoom, "b");
+        QVERIFY(!m_requests.UntilNextExpiry());
+    }
+
     void aBlockLastsAnHour_data()
     {
         QTest::addColumn<int>("minutes");
