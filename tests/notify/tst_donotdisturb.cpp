@@ -4,8 +4,7 @@
 // held. The countdown in the status bar, the busy flag on the wire (bytes a
 // logged-in connection's in-memory socket sends), the menus and the shortcut.
 // Time is the test's own clock: nothing sleeps.
-#include "net/RecordingManager.h"
-#include "support/FakeNotificationService.h"
+#include "support/NotifyingFrame.h"
 
 #include "app/DoNotDisturb.h"
 #include "app/NotificationCentre.h"
@@ -34,17 +33,9 @@ using framework::ChatOptions;
 
 namespace {
 
-constexpr int kRoom = 1025;
-
-std::string Private(const std::string& key, const std::string& pseudo, const std::string& text)
-{
-    return "72\t" + key + "\t0\t" + pseudo + "\t0100" + text + "\n";
-}
-
-std::string RoomLine(const std::string& key, const std::string& pseudo, const std::string& text)
-{
-    return "70\t" + key + "\t0\t" + pseudo + "\t0100" + text + "\n";
-}
+constexpr int kRoom = NotifyingFrame::kRoom;
+constexpr auto Private = &NotifyingFrame::PrivateLine;
+constexpr auto RoomLine = &NotifyingFrame::RoomLine;
 
 // How "Ne pas déranger" ends in a row.
 enum class Ending { Time, Command, Shortcut, TrayMenu };
@@ -56,17 +47,14 @@ Q_DECLARE_METATYPE(Ending)
 class TestDoNotDisturb : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeSocketFactory> m_sockets; // outlives the connections
-    std::unique_ptr<CVuroClient3App> m_app;
+    NotifyingFrame m_f;
     CSessionFrame* m_frame = nullptr;
     CVuroSalonDoc* m_room = nullptr;
-    int m_round = 0;
-    std::unique_ptr<QDBusConnection> m_bus;
-    std::unique_ptr<FakeNotificationService> m_service;
+    FakeNotificationService* m_service = nullptr;
     CDoNotDisturb::Clock::time_point m_now;
     std::vector<std::chrono::milliseconds> m_wakeUps;
 
-    void Receive(const std::string& bytes) { m_sockets->current->Deliver(bytes); }
+    void Receive(const std::string& bytes) { m_f.Receive(bytes); }
     CDoNotDisturb& Quiet() const { return *m_frame->DoNotDisturb(); }
 
     // The test clock moves on and the wake-up asked for comes.
@@ -87,7 +75,7 @@ class TestDoNotDisturb : public QObject {
     QStringList FlagLines(std::size_t mark) const
     {
         QStringList lines;
-        for (const QString& line : QString::fromStdString(m_sockets->sent.substr(mark)).split(u'\n'))
+        for (const QString& line : QString::fromStdString(m_f.sockets->sent.substr(mark)).split(u'\n'))
             if (line.startsWith(QStringLiteral("26\t")))
                 lines << line;
         return lines;
@@ -148,36 +136,16 @@ private slots:
 
     void init()
     {
-        ++m_round;
-        const QString name = QStringLiteral("service%1").arg(m_round);
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
-        m_service = std::make_unique<FakeNotificationService>(*m_bus);
-        QVERIFY(m_service->Start());
-
-        m_app = std::make_unique<CVuroClient3App>();
-        QVERIFY(m_app->InitInstance());
-        m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
-        QVERIFY(m_frame);
+        m_f.Start();
+        if (QTest::currentTestFailed())
+            return;
+        m_frame = m_f.frame;
+        m_room = m_f.room;
+        m_service = m_f.service.get();
         m_now = CDoNotDisturb::Clock::time_point() + 1000h;
         m_wakeUps.clear();
         Quiet().SetClock([this] { return m_now; });
         Quiet().SetSchedule([this](std::chrono::milliseconds delay) { m_wakeUps.push_back(delay); });
-        m_room = qobject_cast<CVuroSalonDoc*>(m_frame->CreateWindow(m_frame->templates.room, kRoom, "demo"));
-        QVERIFY(m_room);
-        m_sockets = std::make_unique<FakeSocketFactory>();
-        CAsyncSocket::SetFactory(m_sockets.get());
-        CChatSessionManager* sessions = m_frame->GetSessionManager();
-        QCOMPARE(sessions->CreateConnection(), kRoom);
-        QVERIFY(LoginInMemory(*sessions, *m_sockets, kRoom));
-        m_frame->OnIdentity(TestParams(), kRoom);
-        RoomInfo france;
-        france.name = "France";
-        france.number = 1;
-        m_frame->OnRoomEntered(france, false, kRoom);
-        m_frame->show();
-        m_frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_frame));
-        QCOMPARE(m_frame->GetActiveDocument(), m_room);
     }
 
     void cleanup()
@@ -185,12 +153,7 @@ private slots:
         ChatOptions::Instance().Set(ChatOptions::DoNotDisturbBusyOption, false);
         ChatOptions::Instance().Set(ChatOptions::NotificationsOption, true);
         ChatOptions::Instance().Set(ChatOptions::StrangerRequestsOption, false);
-        m_app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_sockets.reset();
-        m_service.reset();
-        m_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("service%1").arg(m_round));
+        m_f.Stop();
     }
 
     void heldThenSummedUp_data()
@@ -379,7 +342,7 @@ private slots:
         QCOMPARE(m_frame->FindFriendsOf(kRoom), friends);
         Receive(busyBefore ? "26\t66\n" : "26\t2\n");
 
-        std::size_t mark = m_sockets->sent.size();
+        std::size_t mark = m_f.sockets->sent.size();
         QVERIFY(m_frame->RouteCommand(res::ID_DND_30_MIN));
         // A new time while on does not set anything again.
         QVERIFY(m_frame->RouteCommand(res::ID_DND_1_HOUR));
@@ -388,7 +351,7 @@ private slots:
             Receive(line.toStdString() + "\n"); // the server confirms
         QCOMPARE((friends->OwnFlags() & CVuroAmisDoc::kBusyBit) != 0, option || busyBefore);
 
-        mark = m_sockets->sent.size();
+        mark = m_f.sockets->sent.size();
         if (userTogglesIt) {
             // The friends window's box, as the user clicks it; it follows the server.
             auto* box = m_frame->findChild<QCheckBox*>(QString::number(res::IDC_AMIS_BUSY));
@@ -421,13 +384,13 @@ private slots:
         SessionParams params = TestParams();
         params.own.pseudo = "Titi";
         params.login = "titi";
-        QVERIFY(LoginInMemory(*sessions, *m_sockets, kOther, params));
+        QVERIFY(LoginInMemory(*sessions, *m_f.sockets, kOther, params));
         m_frame->OnIdentity(params, kOther);
-        std::size_t mark = m_sockets->sent.size();
+        std::size_t mark = m_f.sockets->sent.size();
         Receive("26\t0\n");
         QCOMPARE(FlagLines(mark), QStringList{"26\t64"});
         // Its answer sets nothing again.
-        mark = m_sockets->sent.size();
+        mark = m_f.sockets->sent.size();
         Receive("26\t64\n");
         QCOMPARE(FlagLines(mark), QStringList());
         // Both come back as they were.

@@ -3,8 +3,7 @@
 // bus receives them (the messages come as bytes on a logged-in connection's
 // in-memory socket), the unread count on the tray icon, the tray icon's
 // menu, and what closing the main window does with and without the tray.
-#include "net/RecordingManager.h"
-#include "support/FakeNotificationService.h"
+#include "support/NotifyingFrame.h"
 
 #include "app/NotificationCentre.h"
 #include "app/SessionFrame.h"
@@ -25,17 +24,9 @@ using framework::ChatOptions;
 
 namespace {
 
-constexpr int kRoom = 1025;
-
-std::string Private(const std::string& key, const std::string& pseudo, const std::string& text)
-{
-    return "72\t" + key + "\t0\t" + pseudo + "\t0100" + text + "\n";
-}
-
-std::string RoomLine(const std::string& key, const std::string& pseudo, const std::string& text)
-{
-    return "70\t" + key + "\t0\t" + pseudo + "\t0100" + text + "\n";
-}
+constexpr int kRoom = NotifyingFrame::kRoom;
+constexpr auto Private = &NotifyingFrame::PrivateLine;
+constexpr auto RoomLine = &NotifyingFrame::RoomLine;
 
 ChatUser User(const std::string& key, const std::string& pseudo)
 {
@@ -50,21 +41,12 @@ ChatUser User(const std::string& key, const std::string& pseudo)
 class TestNotifications : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeSocketFactory> m_sockets; // outlives the connections
-    std::unique_ptr<CVuroClient3App> m_app;
+    NotifyingFrame m_f;
     CSessionFrame* m_frame = nullptr;
     CVuroSalonDoc* m_room = nullptr;
-    int m_round = 0;
-    std::unique_ptr<QDBusConnection> m_bus;
-    std::unique_ptr<FakeNotificationService> m_service;
+    FakeNotificationService* m_service = nullptr;
 
-    void Receive(const std::string& bytes) { m_sockets->current->Deliver(bytes); }
-
-    void MakeActive()
-    {
-        m_frame->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_frame));
-    }
+    void Receive(const std::string& bytes) { m_f.Receive(bytes); }
 
     QStringList MenuTexts() const
     {
@@ -92,32 +74,12 @@ private slots:
 
     void init()
     {
-        ++m_round;
-        const QString name = QStringLiteral("service%1").arg(m_round);
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
-        m_service = std::make_unique<FakeNotificationService>(*m_bus);
-        QVERIFY(m_service->Start());
-
-        m_app = std::make_unique<CVuroClient3App>();
-        QVERIFY(m_app->InitInstance());
-        m_frame = qobject_cast<CSessionFrame*>(m_app->MainWindow());
-        QVERIFY(m_frame);
-        m_room = qobject_cast<CVuroSalonDoc*>(m_frame->CreateWindow(m_frame->templates.room, kRoom, "demo"));
-        QVERIFY(m_room);
-        m_sockets = std::make_unique<FakeSocketFactory>();
-        CAsyncSocket::SetFactory(m_sockets.get());
-        CChatSessionManager* sessions = m_frame->GetSessionManager();
-        QCOMPARE(sessions->CreateConnection(), kRoom);
-        QVERIFY(LoginInMemory(*sessions, *m_sockets, kRoom));
-        m_frame->OnIdentity(TestParams(), kRoom);
-        QCOMPARE(m_room->GetOwnUser().pseudo, std::string("Toto"));
-        RoomInfo france;
-        france.name = "France";
-        france.number = 1;
-        m_frame->OnRoomEntered(france, false, kRoom);
-        m_frame->show();
-        MakeActive();
-        QCOMPARE(m_frame->GetActiveDocument(), m_room);
+        m_f.Start();
+        if (QTest::currentTestFailed())
+            return;
+        m_frame = m_f.frame;
+        m_room = m_f.room;
+        m_service = m_f.service.get();
     }
 
     void cleanup()
@@ -125,12 +87,7 @@ private slots:
         ChatOptions::Instance().Set(ChatOptions::NotificationsOption, true);
         ChatOptions::Instance().Set(ChatOptions::TrayOnCloseOption, false);
         ChatOptions::Instance().Set(ChatOptions::StrangerRequestsOption, false);
-        m_app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_sockets.reset();
-        m_service.reset();
-        m_bus.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("service%1").arg(m_round));
+        m_f.Stop();
     }
 
     void newDialogueFromPeer()
